@@ -201,8 +201,16 @@ bool DataWindow::DrawStopWatchAndAlarm(StopWatch* stopWatch) {
     bool fired = false;
     const double seconds = stopWatch->UpdateAndGetStopWatchSeconds(fired);
     DrawLargeFigure(kStopWatch, SecondsText(seconds, true));
-    DrawValueIn(kAlarm, SecondsText(stopWatch->GetAlarmTrigger(), false));
+    const double alarm = stopWatch->GetAlarmTrigger();
+    if (alarm > 0.0) alarmNeeded = false;
+    DrawValueIn(kAlarm, SecondsText(alarm, false) + (alarmNeeded ? "  set an alarm first" : ""));
     return fired;
+}
+
+void DataWindow::DrawAlarmNeeded() {
+    alarmNeeded = true;
+    if (!FocusPort()) return;
+    DrawValueIn(kAlarm, "0.0  set an alarm first");
 }
 
 void DataWindow::DrawFPS(int fps) {
@@ -279,6 +287,12 @@ void DataWindow::DrawAutoGuideEWDelay(int ticks) {
 void DataWindow::DrawAutoGuideEWState(bool active, bool east) {
     if (!FocusPort()) return;
     DrawValueIn(kEWState, !active ? "waiting" : east ? "guiding east" : "guiding west");
+}
+
+void DataWindow::DrawAutoGuideStarLost() {
+    if (!FocusPort()) return;
+    DrawValueIn(kNSState, "star lost");
+    DrawValueIn(kEWState, "star lost");
 }
 
 void DataWindow::DrawLongExposureState(bool on) {

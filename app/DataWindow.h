@@ -24,6 +24,9 @@ public:
     // Updates the stopwatch (which tests its alarm) and shows its time in steps of
     // two tenths, with the alarm time below. Returns whether the alarm has fired.
     bool DrawStopWatchAndAlarm(StopWatch* stopWatch);
+    // An exposure was refused for want of an alarm: the alarm row asks for one until
+    // an alarm is set.
+    void DrawAlarmNeeded();
     // Frames processed per 60 ticks, with a warning below 5.
     void DrawFPS(int fps);
     void DrawEventPause(int ticks);
@@ -42,6 +45,8 @@ public:
     void DrawAutoGuideNSState(bool active, bool north);
     void DrawAutoGuideEWDelay(int ticks);
     void DrawAutoGuideEWState(bool active, bool east);
+    // Both guiding state rows: the guiding square shows no star.
+    void DrawAutoGuideStarLost();
     void DrawLongExposureState(bool on);
     void DrawAmpStateState(bool off);
 
@@ -51,4 +56,6 @@ private:
     void SetNightColors();
 
     WindowPtr window;
+    // Set by DrawAlarmNeeded, cleared once an alarm is set.
+    bool alarmNeeded = false;
 };

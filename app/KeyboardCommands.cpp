@@ -20,6 +20,10 @@ SerialInterface::CompassDirection ArrowDirection(char c) {
     }
 }
 
+SerialInterface::CompassDirection Opposite(SerialInterface::CompassDirection d) {
+    return static_cast<SerialInterface::CompassDirection>((d + 2) % 4);
+}
+
 bool IsArrow(char c) {
     auto u = static_cast<unsigned char>(c);
     return u >= kLeftArrowCharCode && u <= kDownArrowCharCode;
@@ -39,10 +43,12 @@ void MainObject::HandleKeyDown(char c, EventRecord event) {
     }
     switch (c) {
         case ' ':
-            if (rawFrameProcessor->GetBatchSize() != 0)
+            // One exposure at a time: a second start would restart the stopwatch
+            // while the line stays on.
+            if (rawFrameProcessor->GetBatchSize() != 0 || ExposureRunning())
                 SysBeep(1);
             else
-                rawFrameProcessor->BeginLongExposure(stopWatch);
+                rawFrameProcessor->BeginLongExposure(stopWatch, dataWindow);
             break;
         case ',':
             if (stopWatch->GetAlarmTrigger() > 0.0) stopWatch->SetAlarmTrigger(stopWatch->GetAlarmTrigger() - 0.2);
@@ -114,13 +120,20 @@ void MainObject::HandleArrowKeyDown(char c, const EventRecord& event) {
     manualMoveHeld[direction] = true;
 }
 
-// The release of an arrow stops the move of its direction, with or without shift and
-// during a recording too.
+// The release of an arrow that started a move ends it, with or without shift and
+// during a recording too. While the opposite arrow of the axis is still held, the
+// axis goes back to that one's direction; the release of the last arrow of an axis
+// stops whatever the axis moves.
 void MainObject::HandleKeyUp(char c, EventRecord) {
     if (!IsArrow(c)) return;
     const SerialInterface::CompassDirection direction = ArrowDirection(c);
-    serialInterface->KillIndefiniteGuide(direction);
+    if (!manualMoveHeld[direction]) return;
     manualMoveHeld[direction] = false;
+    const SerialInterface::CompassDirection opposite = Opposite(direction);
+    if (manualMoveHeld[opposite])
+        serialInterface->SendIndefiniteGuide(opposite);
+    else
+        serialInterface->KillIndefiniteGuide(direction);
 }
 
 void MainObject::StopHeldManualMoves() {

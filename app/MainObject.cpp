@@ -49,16 +49,27 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     rawFrameProcessor->SetFrameWindowsGroup(frameWindowsGroup);
     // Frames, guiding and the stopwatch go on while a focus cutoff is dragged.
     frameWindowsGroup->SetFrameStepDuringCutoffDrag([this] { DoIdle(); });
-    dueGuidingMessages = std::make_unique<ScopedBackgroundTask>([this] {
-        if (AutoGuideRectDefined()) serialInterface->ProcessFutureMessages(false);
+    deviceDeadlines = std::make_unique<ScopedBackgroundTask>([this] {
+        // The stopwatch draws into the data window; whatever loop is waiting keeps its
+        // own port.
+        GrafPtr port;
+        GetPort(&port);
+        serialInterface->ProcessFutureMessages(false);
+        ProcessStopWatchAndAlarm();
+        SetPort(port);
     });
     MenuBarInit();
 }
 
 MainObject::~MainObject() {
-    dueGuidingMessages.reset();
-    // A quit while an arrow key is held must not leave the mount moving.
-    if (serialInterface != nullptr) StopHeldManualMoves();
+    deviceDeadlines.reset();
+    // A quit while an arrow key is held or a pulse runs must not leave the mount
+    // moving, nor an exposure line on.
+    if (serialInterface != nullptr) {
+        StopHeldManualMoves();
+        serialInterface->StopAllMotion();
+        if (serialInterface->GetExposureOn() && rawFrameProcessor != nullptr) rawFrameProcessor->EndLongExposure();
+    }
     delete rawFrame;
     delete longExposureFrame;
     delete levelAdjustedFrame;
@@ -201,25 +212,55 @@ void MainObject::DoIdle() {
     ++idlePasses;
     if (options.frames >= 0 && idlePasses >= options.frames) quit = true;
     dataWindow->DrawMovieDuration(serialInterface->GetVideoPhase());
-    if (AutoGuideRectDefined()) {
-        autoGuider->ProcessAutoGuide(dataWindow);
-        serialInterface->ProcessFutureMessages(false);
-    }
+    ServeGuiding();
     int r = webcamInterface->DoIdle();
     if (r == 1) UpdateMovieDuration();
     if (r == 2) {
         ProcessFPSandStopWatch();
         rawFrameProcessor->ProcessNewRawFrame(stopWatch, dataWindow, histogramsDialog);
-        // Guiding measures the star on the raw frame, as captured.
-        if (AutoGuideRectDefined()) {
-            Point centroid;
-            CalculateValueCentroid(*rawFrame, frameWindowsGroup->GetAutoGuideBoundsRect(), centroid);
-            autoGuider->UpdateFromNewFrame(centroid, dataWindow);
-        }
+        if (AutoGuideRectDefined()) MeasureGuideStar();
+    } else {
+        ProcessStopWatchAndAlarm();
     }
 }
 
 bool MainObject::AutoGuideRectDefined() const { return frameWindowsGroup->GetAutoGuideBoundsRect().left != -1; }
+
+bool MainObject::ExposureRunning() const {
+    return serialInterface->GetExposureOn() || stopWatch->GetStopWatchRunning();
+}
+
+bool MainObject::TimedGuidingActive() const {
+    return !autoGuider->GetNormalMode() && rawFrameProcessor->GetAutoDetectLongExposureRect().left != -1;
+}
+
+// Star guiding pauses while a long exposure is on: the camera then delivers dark
+// frames by design. Timed guiding goes on: that is what it is for.
+void MainObject::ServeGuiding() {
+    if (TimedGuidingActive())
+        autoGuider->ProcessAutoGuide(dataWindow);
+    else if (AutoGuideRectDefined() && !serialInterface->GetExposureOn())
+        autoGuider->ProcessAutoGuide(dataWindow);
+    serialInterface->ProcessFutureMessages(false);
+}
+
+// Guiding measures the star on the raw frame, as captured. A square that holds no
+// star (a dark frame, a cloud, the star gone) gives no correction.
+void MainObject::MeasureGuideStar() {
+    const Rect square = frameWindowsGroup->GetAutoGuideBoundsRect();
+    if (serialInterface->GetExposureOn() || !GuideSquareHoldsStar(*rawFrame, square)) {
+        autoGuider->LoseStar(dataWindow);
+        return;
+    }
+    Point centroid;
+    CalculateValueCentroid(*rawFrame, square, centroid);
+    autoGuider->UpdateFromNewFrame(centroid, dataWindow);
+}
+
+void MainObject::ResetStopWatchEndingExposure() {
+    if (serialInterface->GetExposureOn()) rawFrameProcessor->EndLongExposure();
+    stopWatch->ResetStopWatch();
+}
 
 // The tick difference is taken unsigned: the counter may wrap.
 void MainObject::UpdateMovieDuration() {
@@ -229,9 +270,23 @@ void MainObject::UpdateMovieDuration() {
 void MainObject::ProcessFPSandStopWatch() {
     dataWindow->DrawFPS(fps);
     dataWindow->DrawEventPause(eventPause);
-    // The alarm ends a long exposure; the stopwatch then stops at that time.
+    ProcessStopWatchAndAlarm();
+    frameCount += 1;
+    int now = static_cast<int>(TickCount());
+    // Unsigned difference: the tick counter may wrap.
+    if (static_cast<uint32_t>(now) - static_cast<uint32_t>(lastFpsTick) >= 60) {
+        lastFpsTick = now;
+        fps = frameCount;
+        frameCount = 0;
+    }
+}
+
+void MainObject::ProcessStopWatchAndAlarm() {
+    // The alarm ends a long exposure; the stopwatch then stops at that time. The
+    // amplifier is back first, also when no pass came in the last moments before.
     const bool fired = dataWindow->DrawStopWatchAndAlarm(stopWatch);
     if (fired && serialInterface->GetExposureOn()) {
+        serialInterface->TurnAmpOn(false);
         serialInterface->TurnExposureOff(false);
         stopWatch->StopStopWatch();
     }
@@ -250,17 +305,9 @@ void MainObject::ProcessFPSandStopWatch() {
         if (s > t + kAlarmGraceSeconds) {
             SysBeep(1);
             if (rawFrameProcessor->GetBatchSize() > 0)
-                rawFrameProcessor->BeginLongExposure(stopWatch);
+                rawFrameProcessor->BeginLongExposure(stopWatch, dataWindow);
             else
-                stopWatch->ResetStopWatch();
+                ResetStopWatchEndingExposure();
         }
-    }
-    frameCount += 1;
-    int now = static_cast<int>(TickCount());
-    // Unsigned difference: the tick counter may wrap.
-    if (static_cast<uint32_t>(now) - static_cast<uint32_t>(lastFpsTick) >= 60) {
-        lastFpsTick = now;
-        fps = frameCount;
-        frameCount = 0;
     }
 }

@@ -42,7 +42,14 @@ public:
     void DoDialogEvent(EventRecord& event);
     void DoUpdate(EventRecord& event);
     void DoIdle();
+    // For a frame the camera delivered: the frame rate and event pause are drawn and
+    // the frame counted, then the stopwatch steps below.
     void ProcessFPSandStopWatch();
+    // The stopwatch and alarm with their actions on the exposure and amplifier lines
+    // and on a batch. Runs on the clock (every idle pass and every wait of the
+    // toolbox), not on frames, so an exposure ends at its alarm whatever the camera
+    // does.
+    void ProcessStopWatchAndAlarm();
     // The recording time, whole seconds since movieStartTick.
     void UpdateMovieDuration();
 
@@ -69,6 +76,17 @@ public:
 private:
     void ToolBoxInit();
     bool AutoGuideRectDefined() const;
+    // Whether a long exposure is being timed or its line is on.
+    bool ExposureRunning() const;
+    // Timed guiding acts while the long-exposure rectangle is set.
+    bool TimedGuidingActive() const;
+    // The autoguider's pulses and the queued stops that have come due.
+    void ServeGuiding();
+    // Measures the guide star on the fresh raw frame and hands the result to the
+    // autoguider.
+    void MeasureGuideStar();
+    // Resets the stopwatch; an exposure it was timing ends with it.
+    void ResetStopWatchEndingExposure();
     void HandleArrowKeyDown(char c, const EventRecord& event);
     // Stops the manual moves whose arrow key is still down, as their release would.
     void StopHeldManualMoves();
@@ -99,10 +117,10 @@ private:
     // The directions (by CompassDirection) whose arrow key started a manual move and
     // has not been released.
     bool manualMoveHeld[4] = {false, false, false, false};
-    // Sends the guiding messages that have come due at every wait of the toolbox, so
-    // that a drag, which holds the loop while the button is down, does not hold back
-    // the stop of a guiding pulse and so lengthen the pulse.
-    std::unique_ptr<ScopedBackgroundTask> dueGuidingMessages;
+    // At every wait of the toolbox (menus, dialogs and drags included): the guiding
+    // stops that have come due go out and the alarm ends its exposure, so that nothing
+    // the observer holds open lengthens a pulse or an exposure.
+    std::unique_ptr<ScopedBackgroundTask> deviceDeadlines;
 };
 
 extern MainObject* gMainObject;

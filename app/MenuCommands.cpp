@@ -134,11 +134,11 @@ void MainObject::HandleFileChoice(short item) {
             frameWindowsGroup->SavePresentPicture(rawFrameProcessor->GetLastFrameDuration());
             break;
         case 10:
-            rawFrameProcessor->DoBatchCaptureDialog(stopWatch);
+            rawFrameProcessor->DoBatchCaptureDialog(stopWatch, dataWindow);
             break;
         case 11:
             rawFrameProcessor->CancelBatch();
-            stopWatch->ResetStopWatch();
+            ResetStopWatchEndingExposure();
             break;
         case 13:
             quit = true;
@@ -176,7 +176,7 @@ void MainObject::HandleMiscChoice(short item) {
             break;
         case 4:
             frameWindowsGroup->DefineAutoDetectLongExposureRect(true, Point{-1, -1});
-            stopWatch->ResetStopWatch();
+            ResetStopWatchEndingExposure();
             DisableItem(kMiscMenu, 4);
             break;
         case 7:

@@ -39,8 +39,15 @@ void AutoGuider::InitializeAutoGuideGoalCentroid(Point centroid) { goalCentroid 
 // A star below the goal (larger v) needs a move toward the top of the image, which is
 // north when north is up; a star right of the goal needs a move toward the right,
 // which is east when east is right. An error of exactly the threshold needs nothing.
-void AutoGuider::UpdateFromNewFrame(Point centroid, DataWindow*) {
+void AutoGuider::UpdateFromNewFrame(Point centroid, DataWindow* window) {
     if (!normalMode) return;
+    if (starLost) {
+        starLost = false;
+        if (window) {
+            window->DrawAutoGuideNSState(serialInterface->GetGuidingNS(), guideNorth);
+            window->DrawAutoGuideEWState(serialInterface->GetGuidingEW(), guideEast);
+        }
+    }
     int16_t dv = static_cast<int16_t>(centroid.v - goalCentroid.v);
     int16_t dh = static_cast<int16_t>(centroid.h - goalCentroid.h);
     if (dv > 0) guideNorth = !northIsUp;
@@ -51,6 +58,14 @@ void AutoGuider::UpdateFromNewFrame(Point centroid, DataWindow*) {
     delayEW = std::abs(dh) > kThresholdPixels ? 1 : 0;
 }
 
+void AutoGuider::LoseStar(DataWindow* window) {
+    if (!normalMode) return;
+    starLost = true;
+    delayNS = 0;
+    delayEW = 0;
+    if (window) window->DrawAutoGuideStarLost();
+}
+
 void AutoGuider::ProcessAutoGuide(DataWindow* window) {
     if (normalMode)
         ProcessNormalMode(window);
@@ -58,12 +73,12 @@ void AutoGuider::ProcessAutoGuide(DataWindow* window) {
         ProcessTimedMode(window);
 }
 
-// The need for a pulse stands until the next frame is measured, so while the star is
-// off every pass asks again; the serial interface's busy flag makes a train of pulses
-// of it, each new one on the first pass after the previous one's stop went out.
+// A measured frame asks for at most one pulse an axis: the need stands until the
+// pulse has gone out (the axis may still be busy with the last one) or the next frame
+// is measured. Without new frames (a recording, a frozen camera) nothing more is sent.
 void AutoGuider::ProcessNormalMode(DataWindow* window) {
-    if (!decDisabled && delayNS == 1) SendNSPulse(window);
-    if (delayEW == 1) SendEWPulse(window);
+    if (!decDisabled && delayNS == 1 && SendNSPulse(window)) delayNS = 0;
+    if (delayEW == 1 && SendEWPulse(window)) delayEW = 0;
 }
 
 // The interval must have been passed strictly: with 60 ticks a pulse goes out at
@@ -80,14 +95,18 @@ void AutoGuider::ProcessTimedMode(DataWindow* window) {
     }
 }
 
-void AutoGuider::SendNSPulse(DataWindow* window) {
-    serialInterface->SendAutoGuideCorrection(guideNorth ? SerialInterface::kNorth : SerialInterface::kSouth);
+bool AutoGuider::SendNSPulse(DataWindow* window) {
+    if (!serialInterface->SendAutoGuideCorrection(guideNorth ? SerialInterface::kNorth : SerialInterface::kSouth))
+        return false;
     if (window) window->DrawAutoGuideNSState(true, guideNorth);
+    return true;
 }
 
-void AutoGuider::SendEWPulse(DataWindow* window) {
-    serialInterface->SendAutoGuideCorrection(guideEast ? SerialInterface::kEast : SerialInterface::kWest);
+bool AutoGuider::SendEWPulse(DataWindow* window) {
+    if (!serialInterface->SendAutoGuideCorrection(guideEast ? SerialInterface::kEast : SerialInterface::kWest))
+        return false;
     if (window) window->DrawAutoGuideEWState(true, guideEast);
+    return true;
 }
 
 void AutoGuider::IncreaseDelayNS(DataWindow* window) { ChangeDelayNS(window, kDelayStepTicks); }

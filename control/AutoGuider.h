@@ -1,7 +1,8 @@
 // Keeps a guide star where the observer put it by sending short correction pulses to
 // the mount. Normal mode (centroid guiding): each new frame's brightness centroid in
 // the autoguide rectangle is compared with the goal, and an axis more than 3 pixels
-// off gets a pulse on every idle pass until a frame shows it back. Timed mode (drift
+// off gets one pulse for that frame (sent as soon as the axis is free). A frame that
+// shows no star in the rectangle gives no pulse at all. Timed mode (drift
 // guiding): each axis gets one pulse in a fixed direction whenever its interval has
 // passed, without looking at the image.
 //
@@ -40,6 +41,10 @@ public:
     // Normal mode: decides from the new frame's centroid which axes need a pulse and
     // which way. The data window is not used.
     void UpdateFromNewFrame(Point centroid, DataWindow* window);
+    // Normal mode: the new frame shows no star in the rectangle (or is dark by design):
+    // nothing is corrected until a frame shows it again, and the data window says so.
+    void LoseStar(DataWindow* window);
+    bool GetStarLost() const { return starLost; }
     // Every idle pass: sends the pulses that are due and shows the axis states.
     void ProcessAutoGuide(DataWindow* window);
 
@@ -65,8 +70,9 @@ public:
 private:
     void ProcessNormalMode(DataWindow* window);
     void ProcessTimedMode(DataWindow* window);
-    void SendNSPulse(DataWindow* window);
-    void SendEWPulse(DataWindow* window);
+    // True when the pulse went out.
+    bool SendNSPulse(DataWindow* window);
+    bool SendEWPulse(DataWindow* window);
     void ChangeDelayNS(DataWindow* window, int32_t step);
     void ChangeDelayEW(DataWindow* window, int32_t step);
 
@@ -81,5 +87,6 @@ private:
     int32_t delayEW = 0;
     int32_t lastNSTick = 0;
     int32_t lastEWTick = 0;
+    bool starLost = false;
     SerialInterface* serialInterface;
 };

@@ -1,6 +1,11 @@
 // The mount's guiding commands and the queue of messages sent a few ticks later.
-// One busy flag per axis: a move starts only while its axis is idle, and the axis
-// stays busy until its stop command has been written.
+//
+// Each axis knows what the program last made it do: still, moving one way, or
+// unknown when a command may not have reached the mount whole. Every way a reason to
+// move ends (a key released, a pulse's time up, guiding cleared, the end of the run)
+// comes through StopAxisNow or the queue, which send the stop of the direction that
+// actually moves: a mount that obeys per-direction stops ("#:Qn#" halts northward
+// motion only) is never left moving the other way.
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +15,7 @@
 namespace {
 
 constexpr const char* kGuideRateCommand = "#:RG#";
+constexpr const char* kStopAllCommand = "#:Q#";
 constexpr const char* kSV203InitializeCommand = "BD0 SV1 M0 PS1 SV8 M0 PS8\r";
 
 struct DirectionCommands {
@@ -42,57 +48,98 @@ void SerialInterface::InitializeSV203() {
     }
 }
 
-// Only the first open mount port ever gets the commands: it makes the axis busy
-// before the next one is reached.
-void SerialInterface::SendAutoGuideCorrection(CompassDirection d) {
-    if (!IsDirection(d)) return;
-    bool& busy = IsNorthSouth(d) ? guidingNS : guidingEW;
+SerialInterface::AxisState& SerialInterface::AxisOf(CompassDirection d) { return IsNorthSouth(d) ? axisNS : axisEW; }
+
+const SerialInterface::AxisState& SerialInterface::AxisOf(CompassDirection d) const {
+    return IsNorthSouth(d) ? axisNS : axisEW;
+}
+
+// Only the first open mount port ever gets the commands.
+int SerialInterface::MountDescriptor() const {
     for (size_t i = 0; i < portFunctions.size(); ++i) {
         int fd = OpenPortWith(i, kAutoGuideFtn);
-        if (fd < 0 || busy) continue;
-        WriteString(fd, kGuideRateCommand);
-        WriteString(fd, kCommands[d].move);
-        CreateFutureMessage(fd, static_cast<long>(TickCount()) + kCorrectionTicks, kCommands[d].stop);
-        busy = true;
+        if (fd >= 0) return fd;
+    }
+    return -1;
+}
+
+void SerialInterface::WriteAxisCommand(int fd, AxisState& axis, const char* text) {
+    if (!WriteString(fd, text)) axis.motion = AxisMotion::kUnknown;
+}
+
+bool SerialInterface::SendAutoGuideCorrection(CompassDirection d) {
+    if (!IsDirection(d)) return false;
+    AxisState& axis = AxisOf(d);
+    const int fd = MountDescriptor();
+    if (fd < 0 || axis.motion != AxisMotion::kStill) return false;
+    axis = AxisState{AxisMotion::kMoving, d};
+    WriteAxisCommand(fd, axis, kGuideRateCommand);
+    WriteAxisCommand(fd, axis, kCommands[d].move);
+    CreateFutureMessage(fd, static_cast<long>(TickCount()) + kCorrectionTicks, kCommands[d].stop);
+    return true;
+}
+
+void SerialInterface::SendIndefiniteGuide(CompassDirection d) {
+    if (!IsDirection(d)) return;
+    // The key takes the axis over: a pulse under way no longer ends by itself.
+    DropQueuedStops(IsNorthSouth(d));
+    const int fd = MountDescriptor();
+    if (fd < 0) return;
+    AxisState& axis = AxisOf(d);
+    if (axis.motion == AxisMotion::kMoving && axis.direction == d) {
+        DrawAxisState(d);
+        return;
+    }
+    if (axis.motion != AxisMotion::kStill) StopAxisNow(fd, d);
+    axis = AxisState{AxisMotion::kMoving, d};
+    WriteAxisCommand(fd, axis, kGuideRateCommand);
+    WriteAxisCommand(fd, axis, kCommands[d].move);
+    DrawAxisState(d);
+}
+
+void SerialInterface::KillIndefiniteGuide(CompassDirection d) {
+    if (!IsDirection(d)) return;
+    const int fd = MountDescriptor();
+    if (fd < 0 || AxisOf(d).motion == AxisMotion::kStill) return;
+    DropQueuedStops(IsNorthSouth(d));
+    StopAxisNow(fd, d);
+    DrawAxisState(d);
+}
+
+void SerialInterface::StopAxisNow(int fd, CompassDirection axisOf) {
+    AxisState& axis = AxisOf(axisOf);
+    const char* stop = axis.motion == AxisMotion::kMoving ? kCommands[axis.direction].stop : kStopAllCommand;
+    // A stop that does not go out whole leaves the axis unknown: the next stop is
+    // then the one that halts everything, both axes.
+    const bool sent = WriteString(fd, stop);
+    if (sent && stop == kStopAllCommand) axisNS.motion = axisEW.motion = AxisMotion::kStill;
+    axis.motion = sent ? AxisMotion::kStill : AxisMotion::kUnknown;
+}
+
+void SerialInterface::StopAllMotion() {
+    ProcessFutureMessages(true);
+    const int fd = MountDescriptor();
+    if (fd < 0) return;
+    for (CompassDirection d : {kNorth, kEast}) {
+        if (AxisOf(d).motion == AxisMotion::kStill) continue;
+        StopAxisNow(fd, d);
+        DrawAxisState(d);
     }
 }
 
-// A key held while a correction pulse of the same axis runs sends nothing new; it
-// cancels the pulse's pending stop, so the axis moves until the key comes up.
-void SerialInterface::SendIndefiniteGuide(CompassDirection d) {
-    if (!IsDirection(d)) return;
-    bool northSouth = IsNorthSouth(d);
-    bool& busy = northSouth ? guidingNS : guidingEW;
-    for (size_t i = 0; i < portFunctions.size(); ++i) {
-        int fd = OpenPortWith(i, kAutoGuideFtn);
-        if (fd < 0 || busy) continue;
-        WriteString(fd, kGuideRateCommand);
-        WriteString(fd, kCommands[d].move);
-        if (northSouth)
-            DrawNSState(true, d == kNorth);
-        else
-            DrawEWState(true, d == kEast);
-        busy = true;
-    }
+void SerialInterface::DropQueuedStops(bool northSouth) {
     std::erase_if(futureMessages, [northSouth](const FutureMessage& m) {
         return northSouth ? IsNorthSouthStop(m.GetText()) : IsEastWestStop(m.GetText());
     });
 }
 
-void SerialInterface::KillIndefiniteGuide(CompassDirection d) {
-    if (!IsDirection(d)) return;
-    bool northSouth = IsNorthSouth(d);
-    bool& busy = northSouth ? guidingNS : guidingEW;
-    for (size_t i = 0; i < portFunctions.size(); ++i) {
-        int fd = OpenPortWith(i, kAutoGuideFtn);
-        if (fd < 0 || !busy) continue;
-        WriteString(fd, kCommands[d].stop);
-        if (northSouth)
-            DrawNSState(false, true);
-        else
-            DrawEWState(false, true);
-        busy = false;
-    }
+void SerialInterface::DrawAxisState(CompassDirection axisOf) {
+    const AxisState& axis = AxisOf(axisOf);
+    const bool moving = axis.motion == AxisMotion::kMoving;
+    if (IsNorthSouth(axisOf))
+        DrawNSState(moving, !moving || axis.direction == kNorth);
+    else
+        DrawEWState(moving, !moving || axis.direction == kEast);
 }
 
 void SerialInterface::CreateFutureMessage(int fd, long dueTick, const char* text) {
@@ -100,19 +147,19 @@ void SerialInterface::CreateFutureMessage(int fd, long dueTick, const char* text
 }
 
 // Messages go out in queue order: a message that is not yet due holds back every
-// later one (all are created 5 ticks ahead, so queue order is due order).
+// later one (all are created 5 ticks ahead, so queue order is due order). A queued
+// stop ends its pulse: the axis is still once it has gone out whole.
 void SerialInterface::ProcessFutureMessages(bool flush) {
     uint32_t now = TickCount();
     while (!futureMessages.empty()) {
         const FutureMessage& first = futureMessages.front();
         if (!flush && !first.IsDue(now)) return;
-        WriteString(first.GetPortDescriptor(), first.GetText());
-        if (IsNorthSouthStop(first.GetText())) {
-            DrawNSState(false, true);
-            guidingNS = false;
-        } else if (IsEastWestStop(first.GetText())) {
-            DrawEWState(false, true);
-            guidingEW = false;
+        const bool sent = WriteString(first.GetPortDescriptor(), first.GetText());
+        const bool northSouth = IsNorthSouthStop(first.GetText());
+        if (northSouth || IsEastWestStop(first.GetText())) {
+            AxisState& axis = northSouth ? axisNS : axisEW;
+            axis.motion = sent ? AxisMotion::kStill : AxisMotion::kUnknown;
+            DrawAxisState(northSouth ? kNorth : kEast);
         }
         futureMessages.pop_front();
     }

@@ -17,7 +17,7 @@ constexpr int kReadTimeoutTenths = 10;
 SerialInterface::SerialInterface(DataWindow* window) : dataWindow(window) {}
 
 SerialInterface::~SerialInterface() {
-    ProcessFutureMessages(true);
+    StopAllMotion();
     Close(-1);
 }
 
@@ -85,8 +85,9 @@ void SerialInterface::Close(int) {
     futureMessages.clear();
 }
 
-void SerialInterface::WriteString(int fd, const char* text) {
-    CurrentSerialDevice().Write(fd, text, std::strlen(text));
+bool SerialInterface::WriteString(int fd, const char* text) {
+    const size_t length = std::strlen(text);
+    return CurrentSerialDevice().Write(fd, text, length) == static_cast<long>(length);
 }
 
 bool SerialInterface::NoAutoGuideSerialPort() {

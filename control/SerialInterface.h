@@ -88,8 +88,8 @@ public:
     // which: -1, every port. Restores each open port's settings, gives up exclusive
     // use and closes it; discards every queued message unsent.
     void Close(int which);
-    // Writes the text's bytes in one write; the result is not looked at.
-    void WriteString(int fd, const char* text);
+    // Writes the text's bytes in one write; true when the driver took them all.
+    bool WriteString(int fd, const char* text);
     // True when no listed port carries the mount.
     bool NoAutoGuideSerialPort();
 
@@ -98,17 +98,23 @@ public:
     // Writes "BD0 SV1 M0 PS1 SV8 M0 PS8\r" to every SV203 port: both pins set, the
     // exposure off and the amplifier on.
     void InitializeSV203();
-    // A pulse: the move now, the stop queued kCorrectionTicks ahead; nothing when the
-    // axis is already moving.
-    void SendAutoGuideCorrection(CompassDirection direction);
-    // A move that lasts until KillIndefiniteGuide (arrow key down); cancels the queued
-    // stops of the axis.
+    // A pulse: the move now, the stop queued kCorrectionTicks ahead. Nothing when the
+    // axis is already moving or there is no mount port; true when the pulse went out.
+    bool SendAutoGuideCorrection(CompassDirection direction);
+    // A move that lasts until KillIndefiniteGuide (arrow key down). The key takes the
+    // axis over: the queued stops of the axis are dropped, a move of the same
+    // direction simply goes on, and a move the other way (or of unknown direction)
+    // is stopped before the new one starts.
     void SendIndefiniteGuide(CompassDirection direction);
-    // Stops a move of the axis (arrow key up); nothing when the axis is idle.
+    // Stops whatever the axis of direction is moving (arrow key up): the stop of the
+    // direction that moves, or "#:Q#" when that is not known. Nothing when it is still.
     void KillIndefiniteGuide(CompassDirection direction);
     void CreateFutureMessage(int fd, long dueTick, const char* text);
     // Sends the queued messages that are due, in order; with flush, all of them.
     void ProcessFutureMessages(bool flush);
+    // Stops every axis that moves, at once: the queued stops go out, then any axis
+    // still moving gets its stop. For the end of a run and for lost control.
+    void StopAllMotion();
 
     // --- Exposure control --------------------------------------------------------------
 
@@ -135,8 +141,9 @@ public:
     const std::vector<std::string>& GetPortPathList() const { return portPaths; }
     const std::vector<std::string>& GetPortLabelList() const { return portLabels; }
     const std::deque<FutureMessage>& GetFutureMessages() const { return futureMessages; }
-    bool GetGuidingNS() const { return guidingNS; }
-    bool GetGuidingEW() const { return guidingEW; }
+    // Whether an axis moves (or may move: its state is unknown).
+    bool GetGuidingNS() const { return axisNS.motion != AxisMotion::kStill; }
+    bool GetGuidingEW() const { return axisEW.motion != AxisMotion::kStill; }
 
 private:
     // The descriptor of port i when it is open and carries function, else -1.
@@ -157,6 +164,25 @@ private:
     void DrawNSState(bool active, bool north);
     void DrawEWState(bool active, bool east);
 
+    // What an axis of the mount does, as far as the commands sent to it say: still,
+    // moving one way (by a key or by a pulse whose stop is queued), or unknown (a
+    // command may not have arrived whole).
+    enum class AxisMotion { kStill, kMoving, kUnknown };
+    struct AxisState {
+        AxisMotion motion = AxisMotion::kStill;
+        CompassDirection direction = kNorth;
+    };
+    AxisState& AxisOf(CompassDirection direction);
+    const AxisState& AxisOf(CompassDirection direction) const;
+    // The first open port that carries the mount, or -1.
+    int MountDescriptor() const;
+    // Writes a mount command; the axis becomes unknown when it did not go out whole.
+    void WriteAxisCommand(int fd, AxisState& axis, const char* text);
+    // Sends the stop of what the axis does now and marks it still.
+    void StopAxisNow(int fd, CompassDirection axisOf);
+    void DropQueuedStops(bool northSouth);
+    void DrawAxisState(CompassDirection axisOf);
+
     DataWindow* dataWindow;
     std::vector<std::string> portPaths;
     std::vector<int32_t> portDescriptors;
@@ -165,8 +191,8 @@ private:
     std::deque<FutureMessage> futureMessages;
     bool exposureOn = false;
     bool ampOff = false;
-    bool guidingNS = false;
-    bool guidingEW = false;
+    AxisState axisNS;
+    AxisState axisEW;
     int32_t videoPhase = 0;
     // Beside each path, what the port is when discovery knows it (simulated devices).
     std::vector<std::string> portLabels;

@@ -108,7 +108,8 @@ public:
     void DefineAutoGuideRect(bool clear);
     // where: the press in global coordinates; ignored when clearing except that it is
     // what the preferences then hold.
-    void DefineAutoDetectLongExposureRect(bool clear, Point where);
+    // False when the click was refused (too near the frame's edge).
+    bool DefineAutoDetectLongExposureRect(bool clear, Point where);
     void RetrieveAutoDetectLongExposureRect();
     void IncreaseTargetBrightness();
     void DecreaseTargetBrightness();

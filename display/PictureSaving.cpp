@@ -130,10 +130,10 @@ PictFileResult FrameWindowsGroup::SavePresentPicture(double seconds) {
         BeepForFailedSave();
     }
     ShowSaveInRawFrameWindow(name, result);
-    // One turn for the platform, so that the window shows it; the event taken is not
-    // handled.
+    // One turn for the platform, so that the window shows it. No event is taken: a key
+    // released meanwhile (an arrow that moves the mount) stays for the loop.
     EventRecord event;
-    WaitNextEvent(everyEvent, &event, 0, nullptr);
+    WaitNextEvent(0, &event, 0, nullptr);
     return result;
 }
 

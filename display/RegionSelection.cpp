@@ -68,10 +68,11 @@ bool FrameWindowsGroup::HandleMouseDownInContent(WindowPtr window, Point where, 
                 DrawLevelAdjustedFrameWindow();
             }
         } else if (command && !shift && !option && !control) {
+            // A refused click (a batch, an exposure, too near the edge) is one beep and
+            // changes nothing: guiding goes on.
             if (rawFrameProcessor->GetBatchSize() != 0 || serialInterface->GetExposureOn()) {
                 SysBeep(1);
-            } else {
-                DefineAutoDetectLongExposureRect(false, where);
+            } else if (DefineAutoDetectLongExposureRect(false, where)) {
                 DrawLevelAdjustedFrameWindow();
                 DefineAutoGuideRect(true);
                 autoGuider->SetNormalMode(false);
@@ -143,7 +144,9 @@ void FrameWindowsGroup::DefineAutoGuideRect(bool clear) {
         return;
     }
     if (clear) {
+        // The pulse under way ends now: its stop is not left waiting in the queue.
         autoGuideBoundsRect = Rect{-1, -1, -1, -1};
+        serialInterface->ProcessFutureMessages(true);
         return;
     }
     const Rect d = levelAdjustedFrame->GetDim();
@@ -177,7 +180,7 @@ Rect FrameWindowsGroup::LongExposureRectAround(int h, int v) const {
     return MakeRect(h - half, v - half, h + half, v + half);
 }
 
-void FrameWindowsGroup::DefineAutoDetectLongExposureRect(bool clear, Point where) {
+bool FrameWindowsGroup::DefineAutoDetectLongExposureRect(bool clear, Point where) {
     Rect rect{-1, -1, -1, -1};
     int h = where.h;
     int v = where.v;
@@ -194,7 +197,7 @@ void FrameWindowsGroup::DefineAutoDetectLongExposureRect(bool clear, Point where
         v = local.v * d.right / p.right;
         if (!InsideLongExposureBand(h, v)) {
             SysBeep(1);
-            return;
+            return false;
         }
         rect = LongExposureRectAround(h, v);
         EnableItem(kMiscMenuId, kClearLongExposureRectItem);
@@ -205,6 +208,7 @@ void FrameWindowsGroup::DefineAutoDetectLongExposureRect(bool clear, Point where
     }
     rawFrameProcessor->SetAutoDetectLongExposureRect(rect, dataWindow);
     DrawRawFrameWindow();
+    return true;
 }
 
 void FrameWindowsGroup::RetrieveAutoDetectLongExposureRect() {

@@ -352,3 +352,43 @@ void DebinFast(GWorldWrapper& frame) {
     // odd field kept it takes the odd line above it, so the frame holds one field.
     if (f.height % 2 == 1 && keepOddField) CopyRowComponents(f.Row(f.height - 2), f.Row(f.height - 1), f.width);
 }
+
+namespace {
+
+// The smallest level at or below which at least half of the counted pixels lie.
+int MedianLevel(const std::array<int64_t, 256>& counts, int64_t total) {
+    int64_t seen = 0;
+    for (int level = 0; level < 256; ++level) {
+        seen += counts[level];
+        if (2 * seen >= total) return level;
+    }
+    return 255;
+}
+
+}  // namespace
+
+bool GuideSquareHoldsStar(GWorldWrapper& frame, Rect rect) {
+    LockedFramePixels locked(frame);
+    const FramePixels& f = locked.Pixels();
+    const int x0 = std::max<int>(rect.left, 0);
+    const int x1 = std::min<int>(rect.right, f.width);
+    const int y0 = std::max<int>(rect.top, 0);
+    const int y1 = std::min<int>(rect.bottom, f.height);
+    if (x1 <= x0 || y1 <= y0) return false;
+
+    std::array<int64_t, 256> counts{};
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* p = f.Row(y) + 4 * x0;
+        for (int x = x0; x < x1; ++x, p += 4) ++counts[std::max({p[kRedByte], p[kGreenByte], p[kBlueByte]})];
+    }
+    const int64_t total = static_cast<int64_t>(x1 - x0) * (y1 - y0);
+    const int background = MedianLevel(counts, total);
+    std::array<int64_t, 256> deviations{};
+    for (int level = 0; level < 256; ++level) deviations[std::abs(level - background)] += counts[level];
+    // The median absolute deviation of Gaussian noise is 0.6745 of its sigma.
+    const double sigma = MedianLevel(deviations, total) / 0.6745;
+    const int threshold = background + std::max(kMinStarContrast, static_cast<int>(std::ceil(5.0 * sigma)));
+    int64_t above = 0;
+    for (int level = std::min(threshold, 256); level < 256; ++level) above += counts[level];
+    return above >= kMinStarPixels;
+}

@@ -36,6 +36,16 @@ bool GenerateHistograms(GWorldWrapper& frame, Rect rect, Histogram& valueHistogr
 // excluded) whose value reaches a threshold a little below their mean.
 void CalculateValueCentroid(GWorldWrapper& frame, Rect rect, Point& centroid);
 
+// Whether the pixels of rect (right column and bottom row excluded) show a star: at
+// least kMinStarPixels of them clearly above the rectangle's background, which is its
+// median value. "Clearly" is five noise sigmas (the noise taken from the median
+// absolute deviation) and never less than kMinStarContrast levels, so that a dark
+// frame, a cloud or an empty square holds none, and a lone hot pixel is not taken for
+// a star.
+constexpr int kMinStarContrast = 20;
+constexpr int kMinStarPixels = 3;
+bool GuideSquareHoldsStar(GWorldWrapper& frame, Rect rect);
+
 // Keeps the brighter of the two interlaced fields of the frame, each of its lines
 // shown twice.
 void DebinFast(GWorldWrapper& frame);

@@ -80,7 +80,7 @@ void RawFrameProcessor::GetMaxValuesInsideAutoDetectLongExposureRect(unsigned ch
     }
 }
 
-void RawFrameProcessor::ProcessNewLongExposure(StopWatch* stopWatch, DataWindow*,
+void RawFrameProcessor::ProcessNewLongExposure(StopWatch* stopWatch, DataWindow* dataWindow,
                                                HistogramsDialog* histogramsDialog) {
     // The accepted frame stays available while the camera delivers the frames in
     // between.
@@ -94,20 +94,33 @@ void RawFrameProcessor::ProcessNewLongExposure(StopWatch* stopWatch, DataWindow*
     if (batchSize > 0) {
         frameWindowsGroup->SavePresentPicture(lastFrameDuration);
         batchSize -= 1;
-        BeginLongExposure(stopWatch);
+        if (!BeginLongExposure(stopWatch, dataWindow)) batchSize = 0;
     }
 }
 
-void RawFrameProcessor::BeginLongExposure(StopWatch* stopWatch) {
+bool RawFrameProcessor::BeginLongExposure(StopWatch* stopWatch, DataWindow* dataWindow) {
+    if (stopWatch->GetAlarmTrigger() <= 0.0) {
+        SysBeep(1);
+        if (dataWindow != nullptr) dataWindow->DrawAlarmNeeded();
+        return false;
+    }
     serialInterface->TurnExposureOn();
     WaitTicks(kTicksExposureToAmplifier);
     serialInterface->TurnAmpOff();
     WaitTicks(kTicksAmplifierToStart);
     // The exposure time counts from here.
     stopWatch->StartStopWatch();
+    return true;
 }
 
-void RawFrameProcessor::DoBatchCaptureDialog(StopWatch* stopWatch) {
+void RawFrameProcessor::EndLongExposure() {
+    if (!serialInterface->GetExposureOn()) return;
+    serialInterface->TurnAmpOn(false);
+    WaitTicks(kTicksAmplifierToExposureOff);
+    serialInterface->TurnExposureOff(false);
+}
+
+void RawFrameProcessor::DoBatchCaptureDialog(StopWatch* stopWatch, DataWindow* dataWindow) {
     DialogPtr dialog = GetNewDialog(kBatchDialogId, nullptr, kInFront);
     if (dialog == nullptr) return;
     ShowWindow(GetDialogWindow(dialog));
@@ -130,16 +143,23 @@ void RawFrameProcessor::DoBatchCaptureDialog(StopWatch* stopWatch) {
     }
     DisposeDialog(dialog);
     // Cancel ends a batch in progress, leaving the lines as they are.
-    batchSize = item == kBatchCancelItem ? 0 : exposures;
-    if (item == kBatchStartItem && batchSize > 0) BeginLongExposure(stopWatch);
+    if (item == kBatchCancelItem) {
+        batchSize = 0;
+        return;
+    }
+    // A start while an exposure runs would restart its stopwatch with the line on.
+    if (serialInterface->GetExposureOn() || stopWatch->GetStopWatchRunning()) {
+        SysBeep(1);
+        return;
+    }
+    batchSize = exposures;
+    if (batchSize > 0 && !BeginLongExposure(stopWatch, dataWindow)) batchSize = 0;
 }
 
 void RawFrameProcessor::CancelBatch() {
     if (batchSize == 0) return;
     batchSize = 0;
-    serialInterface->TurnAmpOn(false);
-    WaitTicks(kTicksAmplifierToExposureOff);
-    serialInterface->TurnExposureOff(false);
+    EndLongExposure();
 }
 
 void RawFrameProcessor::SetAutoDetectLongExposureRect(Rect rect, DataWindow* dataWindow) {

@@ -97,12 +97,18 @@ public:
     // exposure begins.
     void ProcessNewLongExposure(StopWatch* stopWatch, DataWindow* dataWindow, HistogramsDialog* histogramsDialog);
     // Exposure line on, 2 ticks later the amplifier off, 5 ticks later the stopwatch
-    // starts; the loop waits meanwhile.
-    void BeginLongExposure(StopWatch* stopWatch);
+    // starts; the loop waits meanwhile. An exposure needs an alarm to end it: without
+    // one (alarm 0.0) it is refused with one beep, the data window's alarm row asks
+    // for one, and false is returned (a batch then ends).
+    bool BeginLongExposure(StopWatch* stopWatch, DataWindow* dataWindow = nullptr);
+    // Amplifier on, 5 ticks later exposure off: the end of an exposure the alarm did
+    // not end. Nothing when the exposure is off.
+    void EndLongExposure();
     // Dialog 133: the number of exposures of a batch, started at once when above 0.
     // Text that is not a whole number is refused with a beep and the dialog stays.
-    // Cancel ends a batch in progress without switching the lines.
-    void DoBatchCaptureDialog(StopWatch* stopWatch);
+    // Cancel ends a batch in progress without switching the lines. Starting while an
+    // exposure runs is refused with a beep.
+    void DoBatchCaptureDialog(StopWatch* stopWatch, DataWindow* dataWindow = nullptr);
     // Ends a batch in progress: amplifier on, 5 ticks later exposure off. Nothing
     // without a batch.
     void CancelBatch();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 
 #include "app/MainObject.h"
@@ -274,16 +275,21 @@ TEST_F(MainObjectTest, IdleCycleGuidesOnlyWhileAnAutoguideRectangleIsDefined) {
         }
         EXPECT_EQ(mount.ReadAvailable(), "") << "no rectangle, no guiding";
 
+        // The square round the test pattern's bright spot where it crosses the dark end
+        // of the grey ramp (frame 45 of its round), with a goal far from it.
+        while ((TickCount() / 2) % 120 != 45) clock().AdvanceTicks(1);
+        app.DoIdle();
+        const double angle = 45 * (2.0 * M_PI / 120.0);
+        const int spotH = 320 + static_cast<int>(std::lround(160 * std::cos(angle)));
+        const int spotV = 240 + static_cast<int>(std::lround(120 * std::sin(angle)));
+        ASSERT_EQ(GetPixel(*app.GetRawFrame(), spotH, spotV), (Rgb{255, 255, 255}));
         FrameWindowsGroup* group = app.GetFrameWindowsGroup();
-        host().PushMouseDown(GlobalPoint(group->GetLevelAdjustedFrameWindow(), 320, 240), shiftKey);
+        host().PushMouseDown(GlobalPoint(group->GetLevelAdjustedFrameWindow(), spotH, spotV), shiftKey);
         app.DoEvent(NextEvent());
-        ASSERT_EQ(group->GetAutoGuideBoundsRect(), MakeRect(270, 190, 370, 290));
-        // A goal far from any star the rectangle can hold.
+        ASSERT_NE(group->GetAutoGuideBoundsRect().left, -1);
         app.GetAutoGuider()->InitializeAutoGuideGoalCentroid(Point{0, 0});
-        for (int i = 0; i < 5; ++i) {
-            app.DoIdle();
-            clock().AdvanceTicks(10);
-        }
+        app.DoIdle();
+        app.DoIdle();
         EXPECT_NE(mount.ReadAvailable().find("#:RG#"), std::string::npos);
     }
 }

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/commands/CommandsFixture.h"
 
@@ -81,20 +82,68 @@ TEST_F(ArrowsTest, AReleaseWithoutAMoveSendsNothing) {
     EXPECT_EQ(MountBytes(), "");
 }
 
-// A key pressed while an autoguider pulse runs on the same axis sends nothing new,
-// cancels the pulse's queued stop, and its release stops the axis.
-TEST_F(ArrowsTest, AnArrowDuringACorrectionTakesTheAxisOver) {
+// A key pressed while an autoguider pulse runs the other way on the same axis stops
+// the pulse's direction, starts its own and drops the pulse's queued stop; its
+// release stops its own direction, so the mount ends still.
+TEST_F(ArrowsTest, AnArrowAgainstACorrectionStopsThePulseAndTakesTheAxisOver) {
     SerialInterface& serial = *app().GetSerialInterface();
     serial.SendAutoGuideCorrection(SerialInterface::kNorth);
     EXPECT_EQ(MountBytes(), "#:RG##:Mn#");
     Key(kDownArrowCharCode);
-    EXPECT_EQ(MountBytes(), "");
+    EXPECT_EQ(MountBytes(), "#:Qn##:RG##:Ms#");
     EXPECT_TRUE(serial.GetFutureMessages().empty());
     clock().AdvanceTicks(10);
     serial.ProcessFutureMessages(false);
     EXPECT_EQ(MountBytes(), "");
     Key(kDownArrowCharCode, 0, keyUp);
     EXPECT_EQ(MountBytes(), "#:Qs#");
+    EXPECT_FALSE(serial.GetGuidingNS());
+}
+
+// A key of the pulse's own direction continues the move without a new start; its
+// release sends the stop.
+TEST_F(ArrowsTest, AnArrowAlongACorrectionContinuesItUntilReleased) {
+    SerialInterface& serial = *app().GetSerialInterface();
+    serial.SendAutoGuideCorrection(SerialInterface::kSouth);
+    MountBytes();
+    Key(kDownArrowCharCode);
+    EXPECT_EQ(MountBytes(), "");
+    clock().AdvanceTicks(10);
+    serial.ProcessFutureMessages(false);
+    EXPECT_EQ(MountBytes(), "");
+    Key(kDownArrowCharCode, 0, keyUp);
+    EXPECT_EQ(MountBytes(), "#:Qs#");
+}
+
+// Two arrows of one axis overlapping in any order: the newest press drives the axis,
+// a release hands it back to the arrow still held, the last release stops it.
+TEST_F(ArrowsTest, OverlappingArrowsOfOneAxisEndStill) {
+    struct Step {
+        unsigned char key;
+        uint16_t what;
+        const char* bytes;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{kUpArrowCharCode, keyDown, "#:RG##:Mn#"},
+         {kDownArrowCharCode, keyDown, "#:Qn##:RG##:Ms#"},
+         {kDownArrowCharCode, keyUp, "#:Qs##:RG##:Mn#"},
+         {kUpArrowCharCode, keyUp, "#:Qn#"}},
+        {{kUpArrowCharCode, keyDown, "#:RG##:Mn#"},
+         {kDownArrowCharCode, keyDown, "#:Qn##:RG##:Ms#"},
+         {kUpArrowCharCode, keyUp, ""},
+         {kDownArrowCharCode, keyUp, "#:Qs#"}},
+        {{kLeftArrowCharCode, keyDown, "#:RG##:Mw#"},
+         {kRightArrowCharCode, keyDown, "#:Qw##:RG##:Me#"},
+         {kLeftArrowCharCode, keyUp, ""},
+         {kRightArrowCharCode, keyUp, "#:Qe#"}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (const Step& step : cases[i]) {
+            Key(step.key, 0, step.what);
+            EXPECT_EQ(MountBytes(), step.bytes) << "case " << i;
+        }
+        EXPECT_FALSE(app().GetSerialInterface()->GetGuidingNS() || app().GetSerialInterface()->GetGuidingEW());
+    }
 }
 
 // Two arrows of the two axes held together move both axes; each release stops its own.

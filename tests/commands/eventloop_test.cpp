@@ -191,7 +191,6 @@ TEST_P(TwoSecondStep, ActsInTheFirstPassPastTheAlarmAndTwoSeconds) {
 const GraceCase kGraceCases[] = {
     {"AlarmResetsTheStopwatch", 5.0, nullptr, false, 1},
     {"AlarmStartsTheNextExposureOfABatch", 5.0, "3", true, 1},
-    {"NoAlarmActsTwoSecondsAfterTheStart", 0.0, nullptr, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Grace, TwoSecondStep, ::testing::ValuesIn(kGraceCases),
@@ -201,40 +200,39 @@ INSTANTIATE_TEST_SUITE_P(Grace, TwoSecondStep, ::testing::ValuesIn(kGraceCases),
 
 using GuidingLoopTest = CommandsTest;
 
-// A correction's stop is queued; once the guiding square is cleared the loop sends no
-// queued message and measures no centroid, so the stop waits for the quit, which
-// sends it before closing the port.
-TEST_F(GuidingLoopTest, NoQueuedMessageGoesOutWithoutAGuidingSquare) {
+// A correction's stop is queued when the guiding square is cleared: it goes out at
+// once, and the loop measures no centroid afterwards.
+TEST_F(GuidingLoopTest, ClearingTheGuidingSquareSendsTheQueuedStopAtOnce) {
     ClickFrame(Point{240, 320}, shiftKey);
     ASSERT_NE(app().GetFrameWindowsGroup()->GetAutoGuideBoundsRect().left, -1);
-    // A goal far from anything the square holds: corrections at once.
-    app().GetAutoGuider()->InitializeAutoGuideGoalCentroid(Point{0, 0});
-    clock().AdvanceTicks(2);
-    Pass();
-    Pass();
-    const std::string sent = MountBytes();
-    ASSERT_NE(sent.find("#:M"), std::string::npos) << sent;
-    ASSERT_FALSE(app().GetSerialInterface()->GetFutureMessages().empty());
+    ASSERT_TRUE(app().GetSerialInterface()->SendAutoGuideCorrection(SerialInterface::kNorth));
+    ASSERT_EQ(MountBytes(), "#:RG##:Mn#");
 
     ChooseMenuItem(kMiscMenu, 7);
     ASSERT_EQ(app().GetFrameWindowsGroup()->GetAutoGuideBoundsRect().left, -1);
+    EXPECT_EQ(MountBytes(), "#:Qn#");
+    EXPECT_TRUE(app().GetSerialInterface()->GetFutureMessages().empty());
+    EXPECT_FALSE(app().GetSerialInterface()->GetGuidingNS());
     RunFor(1.0);
     EXPECT_EQ(MountBytes(), "");
-    EXPECT_FALSE(app().GetSerialInterface()->GetFutureMessages().empty());
     EXPECT_EQ(app().GetAutoGuider()->GetDelayNS() + app().GetAutoGuider()->GetDelayEW(), 0)
         << "no frame was measured for the guider";
-    Stop();
-    const std::string atQuit = MountBytes();
-    EXPECT_NE(atQuit.find("#:Q"), std::string::npos) << atQuit;
+}
+
+// Without a guiding square a queued stop still goes out when it is due.
+TEST_F(GuidingLoopTest, AQueuedStopGoesOutOnTimeWithoutAGuidingSquare) {
+    ASSERT_TRUE(app().GetSerialInterface()->SendAutoGuideCorrection(SerialInterface::kWest));
+    MountBytes();
+    clock().AdvanceTicks(SerialInterface::kCorrectionTicks);
+    Pass();
+    EXPECT_EQ(MountBytes(), "#:Qw#");
 }
 
 // A drag holds the loop while the button is down; the stop of a guiding pulse still
 // goes out when it is due, not when the drag ends.
 TEST_F(GuidingLoopTest, APulseEndsOnTimeDuringADrag) {
     ClickFrame(Point{240, 320}, shiftKey);
-    app().GetAutoGuider()->InitializeAutoGuideGoalCentroid(Point{0, 0});
-    clock().AdvanceTicks(2);
-    Pass();
+    ASSERT_TRUE(app().GetSerialInterface()->SendAutoGuideCorrection(SerialInterface::kEast));
     ASSERT_NE(MountBytes().find("#:M"), std::string::npos);
     ASSERT_FALSE(app().GetSerialInterface()->GetFutureMessages().empty());
 

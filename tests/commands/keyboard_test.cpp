@@ -77,14 +77,23 @@ const std::vector<KeyCase>& KeyCases() {
              t.app().GetSerialInterface()->IncreaseVideoPhase();
          },
          '{', shiftKey, keyDown, [](CommandState& s) { s.videoPhase = SerialInterface::kVideoPhaseStep; }, 0},
-        // The space bar: one long exposure, refused while a batch runs.
-        {"SpaceStartsALongExposure", Nothing, ' ', 0, keyDown,
+        // The space bar: one long exposure, refused without an alarm to end it, while
+        // a batch runs and while an exposure runs.
+        {"SpaceStartsALongExposure", [](CommandsTest& t) { t.app().GetStopWatch()->SetAlarmTrigger(5.0); }, ' ', 0,
+         keyDown,
          [](CommandState& s) {
              s.exposureOn = true;
              s.ampOff = true;
              s.stopWatchRunning = true;
          },
          0},
+        {"SpaceWithoutAnAlarmBeeps", Nothing, ' ', 0, keyDown, NoChange, 1},
+        {"SpaceDuringAnExposureBeeps",
+         [](CommandsTest& t) {
+             t.app().GetStopWatch()->SetAlarmTrigger(5.0);
+             t.app().GetRawFrameProcessor()->BeginLongExposure(t.app().GetStopWatch());
+         },
+         ' ', 0, keyDown, NoChange, 1},
         {"SpaceDuringABatchBeeps", [](CommandsTest& t) { t.StartBatch("2"); }, ' ', 0, keyDown, NoChange, 1},
         // Shift with an arrow: the guiding delays, refused in centroid guiding.
         {"ShiftUpInCentroidGuidingBeeps", Nothing, kUpArrowCharCode, shiftKey, keyDown, NoChange, 1},

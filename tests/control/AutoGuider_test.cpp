@@ -82,7 +82,7 @@ TEST_F(AutoGuiderTest, NormalModeMovesTowardTheGoalBeyondThreePixels) {
     }
 }
 
-TEST_F(AutoGuiderTest, TheStateIsDrawnWithEveryPassThatAsksForAPulse) {
+TEST_F(AutoGuiderTest, ThePulseOfAFrameIsShownAndAStaleFrameAsksForNoMore) {
     auto guider = MakeGuider();
     guider->InitializeAutoGuideGoalCentroid(At(100, 100));
     guider->UpdateFromNewFrame(At(104, 96), dataWindow());
@@ -92,31 +92,58 @@ TEST_F(AutoGuiderTest, TheStateIsDrawnWithEveryPassThatAsksForAPulse) {
     clock().AdvanceTicks(5);
     serial_->ProcessFutureMessages(false);
     EXPECT_TRUE(Shows(kNSStateBox, [](DataWindow& w) { w.DrawAutoGuideNSState(false, true); }));
-    // The next pass asks again while the frame stands, and shows it again.
+    // No new frame: the pass asks for nothing and the row stays "waiting".
+    Moves();
     guider->ProcessAutoGuide(dataWindow());
-    EXPECT_TRUE(Shows(kNSStateBox, [](DataWindow& w) { w.DrawAutoGuideNSState(true, false); }));
+    EXPECT_EQ(Moves(), "");
+    EXPECT_TRUE(Shows(kNSStateBox, [](DataWindow& w) { w.DrawAutoGuideNSState(false, true); }));
 }
 
-TEST_F(AutoGuiderTest, ANeedStandsUntilTheNextFrameMakingATrainOfPulses) {
+// One measured frame, one pulse an axis: a frame measured while the axis is still busy
+// with the last pulse has its pulse sent once the axis is free; without new frames (a
+// recording, a frozen camera) nothing more goes out however many passes come.
+TEST_F(AutoGuiderTest, EachMeasuredFrameGivesOnePulse) {
     auto guider = MakeGuider();
     guider->InitializeAutoGuideGoalCentroid(At(100, 100));
     guider->UpdateFromNewFrame(At(100, 110), dataWindow());
     std::vector<int> pulseTicks;
-    for (int tick = 0; tick <= 13; ++tick) {
+    for (int tick = 0; tick <= 30; ++tick) {
+        // A second frame, measured while the first pulse runs.
+        if (tick == 2) guider->UpdateFromNewFrame(At(100, 110), dataWindow());
         IdlePass(*guider);
         if (!Moves().empty()) pulseTicks.push_back(tick);
         clock().AdvanceTicks(1);
     }
-    // The stop of a pulse goes out on the pass at its fifth tick, after the autoguider
-    // found the axis busy; the next move follows on the pass after that.
-    EXPECT_EQ(pulseTicks, (std::vector<int>{0, 6, 12}));
-    guider->UpdateFromNewFrame(At(100, 102), dataWindow());
+    // The stop of a pulse goes out on the pass at its fifth tick; the second frame's
+    // pulse follows on the pass after that, and then nothing.
+    EXPECT_EQ(pulseTicks, (std::vector<int>{0, 6}));
     FinishPulses();
+    guider->UpdateFromNewFrame(At(100, 102), dataWindow());
     for (int tick = 0; tick < 12; ++tick) {
         IdlePass(*guider);
         clock().AdvanceTicks(1);
     }
     EXPECT_EQ(Moves(), "");
+}
+
+// A frame without the star asks for nothing, also after frames that did, and the data
+// window says so until the star is back.
+TEST_F(AutoGuiderTest, ALostStarStopsTheCorrectionsUntilItIsBack) {
+    auto guider = MakeGuider();
+    guider->InitializeAutoGuideGoalCentroid(At(100, 100));
+    guider->UpdateFromNewFrame(At(100, 110), dataWindow());
+    guider->LoseStar(dataWindow());
+    EXPECT_TRUE(guider->GetStarLost());
+    for (int tick = 0; tick < 12; ++tick) {
+        IdlePass(*guider);
+        clock().AdvanceTicks(1);
+    }
+    EXPECT_EQ(Moves(), "");
+    EXPECT_TRUE(Shows(kNSStateBox, [](DataWindow& w) { w.DrawAutoGuideStarLost(); }));
+    guider->UpdateFromNewFrame(At(100, 110), dataWindow());
+    EXPECT_FALSE(guider->GetStarLost());
+    IdlePass(*guider);
+    EXPECT_NE(Moves(), "");
 }
 
 TEST_F(AutoGuiderTest, AnAxisWithoutErrorKeepsItsLastDirection) {
@@ -277,14 +304,16 @@ TEST_F(AutoGuiderTest, DisablingDeclinationDropsTheNorthSouthDelayForGood) {
     EXPECT_EQ(Moves(), "");
 }
 
-TEST_F(AutoGuiderTest, WithoutAMountPortTheStatesAreStillDrawn) {
+// Without a mount port nothing goes out, and the data window does not claim that it
+// guides.
+TEST_F(AutoGuiderTest, WithoutAMountPortNothingIsSentOrShownAsGuiding) {
     serial_->Close(-1);
     auto guider = MakeGuider();
     guider->InitializeAutoGuideGoalCentroid(At(100, 100));
     guider->UpdateFromNewFrame(At(90, 100), dataWindow());
     IdlePass(*guider);
     EXPECT_EQ(Moves(), "");
-    EXPECT_TRUE(Shows(kNSStateBox, [](DataWindow& w) { w.DrawAutoGuideNSState(true, true); }));
+    EXPECT_FALSE(Shows(kNSStateBox, [](DataWindow& w) { w.DrawAutoGuideNSState(true, true); }));
 }
 
 // --- Preferences ----------------------------------------------------------------------

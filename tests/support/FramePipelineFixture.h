@@ -35,6 +35,8 @@
 #include "tests/support/PreferencesFixture.h"
 #include "tests/support/RecordingSerialDevice.h"
 
+constexpr double kPipelineAlarmSeconds = 600.0;
+
 class FramePipelineTest : public PreferencesTest {
 protected:
     void SetUp() override {
@@ -80,6 +82,8 @@ protected:
                                                      autoGuider_.get(), serial_.get(), dialog_.get(),
                                                      dataWindow_.get());
         stopWatch_ = std::make_unique<StopWatch>();
+        // An exposure needs an alarm to end it; one the tests' exposures never reach.
+        stopWatch_->SetAlarmTrigger(kPipelineAlarmSeconds);
         processor_->SetFrameWindowsGroup(group_.get());
     }
 

@@ -151,14 +151,19 @@ void ScriptMenuDrag(HeadlessHost& host, int16_t menu, int16_t item) {
 }  // namespace
 
 void ObservingTest::ChooseMenuItem(int16_t menu, int16_t item, const std::string& typed) {
-    ScriptMenuDrag(host(), menu, item);
-    if (!typed.empty()) {
+    ChooseMenuItemAnswering(menu, item, [&] {
+        if (typed.empty()) return;
         // The field's text replaced: select all, erase, type, confirm.
         host().PushKeyDown('a', cmdKey);
         host().PushKeyDown(kBackspaceCharCode);
         for (char c : typed) host().PushKeyDown(static_cast<unsigned char>(c));
         host().PushKeyDown(kReturnCharCode);
-    }
+    });
+}
+
+void ObservingTest::ChooseMenuItemAnswering(int16_t menu, int16_t item, const std::function<void()>& answer) {
+    ScriptMenuDrag(host(), menu, item);
+    if (answer) answer();
     TakeInput();
 }
 

@@ -82,6 +82,9 @@ protected:
     // item, release. Taken by the loop. When typed is given, the dialog the item opens
     // is answered with it: the text field's contents replaced by typed, then Return.
     void ChooseMenuItem(int16_t menu, int16_t item, const std::string& typed = "");
+    // The same, with answer pushing the input that answers the dialog the item opens
+    // (taken by the dialog's own loop, after the menu's release).
+    void ChooseMenuItemAnswering(int16_t menu, int16_t item, const std::function<void()>& answer);
     // The port dialog (Misc menu) answered with the mouse: each (port, function) chosen
     // on the port's pop-up, then OK.
     void AssignPortsInDialog(const std::vector<std::pair<int, SerialInterface::SerialPortFtn>>& choices);
