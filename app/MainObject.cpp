@@ -23,6 +23,8 @@ constexpr double kAlarmGraceSeconds = 2.0;
 }  // namespace
 
 MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
+    // A quit asked for while a modal dialog or menu waits ends it as cancelled.
+    SetQuitRequestFlag(&quit);
     ToolBoxInit();
     rawFrame = new GWorldWrapper(32, MakeRect(0, 0, 640, 480), -1);
     // The no-camera dialog may offer the simulated sky in place of a camera.
@@ -59,9 +61,16 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
         SetPort(port);
     });
     MenuBarInit();
+    // A key released while a dialog or menu holds the loop (an arrow that moved the
+    // mount) is handled at once.
+    SetModalKeyUpHandler([this](const EventRecord& event) {
+        HandleKeyUp(static_cast<char>(event.message & charCodeMask), event);
+    });
 }
 
 MainObject::~MainObject() {
+    SetModalKeyUpHandler(nullptr);
+    SetQuitRequestFlag(nullptr);
     deviceDeadlines.reset();
     // A quit while an arrow key is held or a pulse runs must not leave the mount
     // moving, nor an exposure line on.

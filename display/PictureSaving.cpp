@@ -8,6 +8,7 @@
 #include "image/GWorldWrapper.h"
 #include "platform/Dialogs.h"
 #include "platform/TextUtils.h"
+#include "platform/Toolbox.h"
 #include "processing/RawFrameProcessor.h"
 
 namespace {
@@ -130,10 +131,8 @@ PictFileResult FrameWindowsGroup::SavePresentPicture(double seconds) {
         BeepForFailedSave();
     }
     ShowSaveInRawFrameWindow(name, result);
-    // One turn for the platform, so that the window shows it. No event is taken: a key
-    // released meanwhile (an arrow that moves the mount) stays for the loop.
-    EventRecord event;
-    WaitNextEvent(0, &event, 0, nullptr);
+    // One turn for the platform, so that the window shows it; no event is taken.
+    PresentWindowsNow();
     return result;
 }
 
@@ -211,9 +210,12 @@ void FrameWindowsGroup::GetSavePictureFileHeader() {
     do {
         ModalDialog(nullptr, &item);
         if (item == kFileNamesRestartItem) SetControlValue(restart, GetControlValue(restart) ? 0 : 1);
-    } while (item != kFileNamesOkItem);
-    GetDialogItemText(header, savePictureFileHeader);
-    if (GetControlValue(restart)) savePictureCount = 0;
+    } while (item != kFileNamesOkItem && !QuitRequested());
+    // The dialog has no Cancel: a quit that ends it changes nothing.
+    if (item == kFileNamesOkItem) {
+        GetDialogItemText(header, savePictureFileHeader);
+        if (GetControlValue(restart)) savePictureCount = 0;
+    }
     DisposeDialog(dialog);
 }
 

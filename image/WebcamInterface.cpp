@@ -6,6 +6,7 @@
 #include "app/MainObject.h"
 #include "display/FrameWindowsGroup.h"
 #include "platform/Dialogs.h"
+#include "platform/Toolbox.h"
 #include "platform/capture/CameraSettingsDialog.h"
 
 namespace {
@@ -23,8 +24,9 @@ void SetTitle(WindowPtr window, const char* title) {
 }
 
 // A quit asked for while the no-camera dialog waits (a signal, the desktop) answers it
-// with Quit.
-bool QuitRequested(DialogPtr, EventRecord*, int16_t* itemHit) {
+// with Quit (the toolbox ends the dialog by itself once the application object has
+// installed its quit flag; this covers the time before).
+bool AnswerQuitWithQuit(DialogPtr, EventRecord*, int16_t* itemHit) {
     if (!MainObject::quit) return false;
     *itemHit = WebcamInterface::kQuitItem;
     return true;
@@ -69,10 +71,11 @@ void WebcamInterface::RunNoCameraDialog() {
     SetDialogDefaultItem(dialog, kQuitItem);
     int16_t item = 0;
     do {
-        ModalDialog(QuitRequested, &item);
-    } while (item != kQuitItem && item != kGoOnItem && !(item == kSimulatedSkyItem && simulatedSky));
+        ModalDialog(AnswerQuitWithQuit, &item);
+    } while (item != kQuitItem && item != kGoOnItem && !(item == kSimulatedSkyItem && simulatedSky) &&
+             !QuitRequested());
     DisposeDialog(dialog);
-    if (item == kQuitItem) {
+    if (item == kQuitItem || QuitRequested()) {
         MainObject::quit = true;
     } else if (item == kSimulatedSkyItem) {
         grabber = simulatedSky();
@@ -250,9 +253,12 @@ void WebcamInterface::GetSaveMovieFileHeader() {
     do {
         ModalDialog(nullptr, &item);
         if (item == 3) SetControlValue(restart, GetControlValue(restart) ? 0 : 1);
-    } while (item != 1);
-    GetDialogItemText(text, movieFileHeader);
-    if (GetControlValue(restart)) movieCount = 0;
+    } while (item != 1 && !QuitRequested());
+    // The dialog has no Cancel: a quit that ends it changes nothing.
+    if (item == 1) {
+        GetDialogItemText(text, movieFileHeader);
+        if (GetControlValue(restart)) movieCount = 0;
+    }
     DisposeDialog(dialog);
 }
 

@@ -29,6 +29,10 @@ bool TrackControl(DialogItem& item) {
     bool inside = true;
     RefreshDialogItem(item, true);
     while (StillDown()) {
+        if (QuitRequested()) {
+            RefreshDialogItem(item, false);
+            return false;
+        }
         const Point p = ToLocal(dialog, MouseNow());
         const bool now = PtInRect(p, &item.bounds);
         if (now != inside) {
@@ -178,15 +182,24 @@ void RedrawIfDue(DialogRecord& dialog) {
 void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit) {
     int16_t hit = 0;
     DialogPtr dialog = GetDialogFromWindow(FrontWindow());
-    while (dialog != nullptr) {
+    while (dialog != nullptr && !QuitRequested()) {
         RedrawIfDue(*dialog);
-        // Other windows' updates stay queued for the program until the dialog ends.
+        // Other windows' updates stay queued for the program until the dialog ends;
+        // so do key releases when no handler takes them.
         EventRecord event;
-        WaitNextEvent(everyEvent & ~(1u << updateEvt), &event, kModalSleepTicks, nullptr);
+        WaitNextEvent(ModalEventMask(everyEvent & ~(1u << updateEvt)), &event, kModalSleepTicks, nullptr);
+        if (event.what == keyUp) {
+            HandModalKeyUp(event);
+            continue;
+        }
+        if (QuitRequested()) break;
         if (filter != nullptr && filter(dialog, &event, &hit)) break;
         hit = HandleModalEvent(*dialog, event);
         if (hit != 0) break;
     }
+    // A quit asked for ends the dialog as its cancel item would, whatever was hit
+    // while it came.
+    if (dialog != nullptr && QuitRequested()) hit = dialog->cancelItem;
     if (itemHit != nullptr) *itemHit = hit;
 }
 

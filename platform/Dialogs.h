@@ -116,7 +116,10 @@ using ModalFilterUPP = ModalFilterProcPtr;
 // Runs the front dialog until one of its enabled items is hit, and reports that item:
 // a click on a button, check box, radio button, pop-up (after a choice) or user item,
 // typing into an editable text, Return or Enter for the default item, Escape for the
-// cancel item. Clicks outside the dialog beep.
+// cancel item. Clicks outside the dialog beep. Key releases go to the modal key-up
+// handler (Toolbox.h), or stay queued for the program without one. While a quit is
+// requested (QuitRequested) it ends at once with the dialog's cancel item, 0 when it
+// has none, whatever the filter or a press said.
 void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit);
 
 // Whether the event belongs to a dialog: a press in a dialog's content, an update or

@@ -2,6 +2,8 @@
 #include "platform/Events.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "platform/ToolboxState.h"
 
@@ -74,6 +76,49 @@ bool NextEvent(uint16_t mask, EventRecord* event) {
 
 }  // namespace
 
+void PresentWindowsNow() {
+    RunBackgroundTasks();
+    PresentDirtyWindows();
+}
+
+uint16_t ModalEventMask(uint16_t mask) {
+    return Toolbox().modalKeyUpHandler ? mask : static_cast<uint16_t>(mask & ~(1u << keyUp));
+}
+
+bool HandModalKeyUp(const EventRecord& event) {
+    // A copy: the handler may install another one while it runs.
+    const std::function<void(const EventRecord&)> handler = Toolbox().modalKeyUpHandler;
+    if (!handler) return false;
+    handler(event);
+    return true;
+}
+
+void ServeModalKeyUps() {
+    // Key-ups the system mask leaves out are dropped on the way, as for the program.
+    if (!Toolbox().modalKeyUpHandler || !InMask(keyUp, Toolbox().eventMask)) return;
+    // Taken out first and handed over afterwards: the handler may queue events itself.
+    std::vector<EventRecord> releases;
+    auto& queue = Toolbox().queue;
+    bool keyDownWaits = false;
+    for (auto it = queue.begin(); it != queue.end();) {
+        if (it->what == keyDown || it->what == autoKey) {
+            keyDownWaits = true;
+            break;
+        }
+        if (it->what == keyUp) {
+            releases.push_back(*it);
+            it = queue.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (Host* host = CurrentHost(); host != nullptr && !keyDownWaits) host->TakeKeyUps(releases);
+    for (EventRecord& release : releases) {
+        release.when = TickCount();
+        HandModalKeyUp(release);
+    }
+}
+
 bool WaitNextEvent(uint16_t mask, EventRecord* event, uint32_t sleepTicks, const void*) {
     RunBackgroundTasks();
     PresentDirtyWindows();
@@ -125,7 +170,9 @@ bool StillDown() {
     if (host == nullptr) return false;
     RunBackgroundTasks();
     PresentDirtyWindows();
-    return host->PollMouse().down;
+    const bool down = host->PollMouse().down;
+    ServeModalKeyUps();
+    return down;
 }
 
 bool Button() {

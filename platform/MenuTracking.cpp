@@ -74,10 +74,11 @@ Point MouseNow() {
     return host != nullptr ? host->PeekMouse().where : Point{};
 }
 
-// Calls follow with the mouse while the button is held; returns where it was released.
+// Calls follow with the mouse while the button is held; returns where it was released
+// (or where it was when a quit was asked for).
 template <typename Follow>
 Point FollowWhileDown(Follow follow) {
-    while (StillDown()) follow(MouseNow());
+    while (StillDown() && !QuitRequested()) follow(MouseNow());
     const Point end = MouseNow();
     follow(end);
     return end;
@@ -87,6 +88,7 @@ enum class StickyInput { kPress, kKey, kTimeout };
 
 // Waits with the menu open for the next press (taken from the queue) or key (left in
 // the queue, except Escape, which only closes the menu); follow sees the mouse moving.
+// Key releases are served as they come; a quit asked for ends the wait as a timeout.
 template <typename Follow>
 StickyInput WaitForNextClick(Follow follow) {
     Host* host = CurrentHost();
@@ -95,8 +97,10 @@ StickyInput WaitForNextClick(Follow follow) {
     const uint32_t start = TickCount();
     Point last = MouseNow();
     int quietPolls = 0;
-    while (TickCount() - start < kStickyTimeoutTicks && quietPolls < kStickyMaxQuietPolls) {
+    while (TickCount() - start < kStickyTimeoutTicks && quietPolls < kStickyMaxQuietPolls && !QuitRequested()) {
+        RunBackgroundTasks();
         host->PumpEvents(queue, 1000000 / 60);
+        ServeModalKeyUps();
         for (auto it = queue.begin(); it != queue.end();) {
             if (it->what == mouseUp) {
                 it = queue.erase(it);  // the release of the click that opened the menu
@@ -131,11 +135,13 @@ template <typename Follow, typename Stays>
 long TrackMenuGesture(OpenMenu& open, Point start, Follow follow, Stays stays) {
     follow(start);
     Point end = FollowWhileDown(follow);
+    if (QuitRequested()) return 0;
     if (!stays(end, true)) return open.ChoiceAt(end);
     for (;;) {
         if (WaitForNextClick(follow) != StickyInput::kPress) return 0;
         follow(MouseNow());
         end = FollowWhileDown(follow);
+        if (QuitRequested()) return 0;
         const long chosen = open.ChoiceAt(end);
         if (chosen != 0) return chosen;
         if (!stays(end, false)) return 0;

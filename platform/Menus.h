@@ -77,7 +77,9 @@ void GetMenuItemText(MenuHandle menu, int16_t item, Str255 text);
 // Follows the mouse from a press in the menu bar (global point) while the button is
 // held, opening the menu under it; returns the choice at the release. Separators,
 // disabled items and releases outside every menu give 0. The chosen menu's title stays
-// highlighted until HiliteMenu(0).
+// highlighted until HiliteMenu(0). While the menu is open, key releases go to the
+// modal key-up handler (Toolbox.h) and a quit asked for closes it with no choice; the
+// same holds for PopUpMenuSelect.
 long MenuSelect(Point startGlobal);
 // The choice whose shortcut is c (letters in either case; Ctrl+letter control codes
 // count as the letter), or 0. Highlights the menu's title like MenuSelect.

@@ -74,4 +74,15 @@ void RunBackgroundTasks() {
     std::erase_if(tasks, [](const auto& t) { return !t.step; });
 }
 
+void SetModalKeyUpHandler(std::function<void(const EventRecord&)> handler) {
+    gToolbox.modalKeyUpHandler = std::move(handler);
+}
+
+void SetQuitRequestFlag(const std::atomic<bool>* flag) { gToolbox.quitRequestFlag = flag; }
+
+bool QuitRequested() {
+    const std::atomic<bool>* flag = gToolbox.quitRequestFlag;
+    return flag != nullptr && flag->load();
+}
+
 void ExitToShell() { std::_Exit(0); }

@@ -2,6 +2,7 @@
 // names, on a host (headless or desktop) and a clock (monotonic or virtual).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +46,31 @@ public:
 private:
     BackgroundTaskId id_;
 };
+
+// Runs the background tasks and shows the host every window drawn into since it was
+// last shown, taking no event: a turn for the platform in the middle of work, so that
+// the screen shows it, without taking an event away from the program.
+void PresentWindowsNow();
+
+// Modal loops: ModalDialog (and the dialogs built on it), a menu held open or waiting
+// for its next click, and the loops that follow the mouse while its button is held
+// (StillDown, window drags). They take the program's events for a while; these hooks
+// let what the program must not miss reach it meanwhile.
+//
+// A key's release that arrives while a modal loop runs goes to the handler at once,
+// in the order the releases came (a release behind a key-down still waiting in the
+// queue waits with it, so that a key's press is never handled after its release); the
+// loop itself ignores it. With no handler installed the release stays queued, in
+// order, for the main loop. An empty handler removes it.
+void SetModalKeyUpHandler(std::function<void(const EventRecord&)> handler);
+
+// A flag that asks the program to quit, set from anywhere (a signal handler, say); it
+// must live as long as it is installed, and null removes it. While it is set every
+// modal loop ends as cancelled: ModalDialog with the dialog's cancel item (0 when the
+// dialog has none), a menu with no choice, a press on a dialog's button as not hit.
+void SetQuitRequestFlag(const std::atomic<bool>* flag);
+// True when the installed flag is set; false when none is installed.
+bool QuitRequested();
 
 // Process calls.
 void ExitToShell();  // ends the process at once, status 0

@@ -32,6 +32,8 @@ struct ToolboxState {
     std::vector<BackgroundTask> backgroundTasks;
     uint64_t nextBackgroundTaskId = 1;
     bool runningBackgroundTasks = false;
+    std::function<void(const EventRecord&)> modalKeyUpHandler;
+    const std::atomic<bool>* quitRequestFlag = nullptr;
     // The menu and dialog managers' own state, made on first use by Menus.cpp and
     // Dialogs.cpp and released with the rest when the toolbox shuts down.
     std::shared_ptr<MenuManager> menus;
@@ -42,3 +44,13 @@ ToolboxState& Toolbox();
 
 // Called when a port or window goes away so that nothing points at it any more.
 void ForgetPort(GrafPtr port);
+
+// Modal loops and key releases (see SetModalKeyUpHandler).
+// The kinds a modal loop waits for out of mask: key-ups only when a handler takes them.
+uint16_t ModalEventMask(uint16_t mask);
+// Hands a key-up the loop took to the handler; false (and nothing done) without one.
+bool HandModalKeyUp(const EventRecord& event);
+// Hands the handler the key-ups waiting in the queue and then those the host has read
+// but not delivered, each only when no key-down is waiting ahead of it. Without a
+// handler nothing moves. Loops that do not take events from the queue call this.
+void ServeModalKeyUps();

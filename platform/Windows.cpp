@@ -52,6 +52,7 @@ Point TrackMouse(Point start, Step step) {
     Host* host = CurrentHost();
     if (host == nullptr) return last;
     for (MouseState m = host->PollMouse(); m.down; m = host->PollMouse()) {
+        ServeModalKeyUps();
         if (m.where != last) {
             step(m.where);
             last = m.where;

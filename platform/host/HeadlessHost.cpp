@@ -40,6 +40,18 @@ void HeadlessHost::NoteMouseEvent(const EventRecord& e) {
     mouse_.modifiers = e.modifiers;
 }
 
+void HeadlessHost::TakeKeyUps(std::vector<EventRecord>& out) {
+    for (auto it = input_.begin(); it != input_.end();) {
+        if (it->what == keyDown || it->what == autoKey) return;
+        if (it->what == keyUp) {
+            out.push_back(*it);
+            it = input_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void HeadlessHost::PushEvent(const EventRecord& e) { input_.push_back(e); }
 
 namespace {

@@ -14,6 +14,7 @@ public:
     MouseState PeekMouse() override { return mouse_; }
     MouseState PollMouse() override;
     void NoteMouseEvent(const EventRecord& e) override;
+    void TakeKeyUps(std::vector<EventRecord>& out) override;
     void Beep() override { ++beeps_; }
     void SetCursorShape(int16_t id) override { cursor_ = id; }
 

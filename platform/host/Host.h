@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "platform/Events.h"
 #include "platform/Windows.h"
@@ -33,6 +34,10 @@ public:
     virtual MouseState PollMouse() = 0;
     // The toolbox hands out a mouse event: the host's idea of the button follows it.
     virtual void NoteMouseEvent(const EventRecord&) {}
+    // Moves the key-ups read but not yet delivered into out, in order, up to the first
+    // key-down or auto-key still waiting; every other input stays where it is. Modal
+    // loops that poll the mouse serve key releases this way.
+    virtual void TakeKeyUps(std::vector<EventRecord>& /*out*/) {}
 
     virtual void Beep() = 0;
     virtual void SetCursorShape(int16_t /*id*/) {}

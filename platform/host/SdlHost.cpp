@@ -375,6 +375,22 @@ MouseState SdlHost::PollMouse() {
     return m;
 }
 
+// Key events read during a drag wait in input_ behind the drag's own mouse events; the
+// releases among them may go ahead.
+void SdlHost::TakeKeyUps(std::vector<EventRecord>& out) {
+    ReadDesktop(0);
+    for (auto it = input_.begin(); it != input_.end();) {
+        const uint16_t what = it->event.what;
+        if (what == keyDown || what == autoKey) return;
+        if (what == keyUp) {
+            out.push_back(it->event);
+            it = input_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void SdlHost::NoteMouseEvent(const EventRecord& e) {
     if (e.what == mouseDown)
         trail_.NotePressDelivered(e.where, e.modifiers);

@@ -50,6 +50,9 @@
 //
 // SysBeep plays a short tone (SdlBeeper.h). With no display, Create says why and
 // returns null; the program then ends rather than run invisibly.
+//
+// Input read while a drag loop polls the mouse waits behind the drag's own events;
+// the key releases among it go to a modal loop that asks for them (TakeKeyUps).
 #pragma once
 
 #include <SDL.h>
@@ -87,6 +90,7 @@ public:
     MouseState PeekMouse() override;
     MouseState PollMouse() override;
     void NoteMouseEvent(const EventRecord& e) override;
+    void TakeKeyUps(std::vector<EventRecord>& out) override;
 
     void Beep() override { beeper_->Beep(); }
     void SetCursorShape(int16_t id) override;
