@@ -78,6 +78,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string& whyNot) {
     }
     EnableDesktopPointerEvents();
     WatchDisplayConnection(&SdlHost::DisplayLost);
+    // A request about a desktop window that has just gone (a menu closed during its
+    // tracking) fails alone; it must not end the session.
+    SurviveDisplayErrors();
     sDesktopOpen = true;
     return std::unique_ptr<SdlHost>(new SdlHost());
 }
@@ -111,6 +114,7 @@ SdlHost::~SdlHost() {
     beeper_.reset();
     for (auto& [id, cursor] : cursors_) SDL_FreeCursor(cursor);
     cursors_.clear();
+    StopSurvivingDisplayErrors();
     SDL_Quit();
     sDesktopOpen = false;
 }
