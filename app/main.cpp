@@ -9,6 +9,7 @@
 #include "app/MainObject.h"
 #include "app/PortAssignment.h"
 #include "app/ProgramOptions.h"
+#include "app/UncaughtException.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/services/Clock.h"
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
         delete gMainObject;
         gMainObject = nullptr;
     } catch (...) {
-        // An allocation failure ends the program quietly.
+        status = EndRunAfterException(std::current_exception(), gMainObject, stderr);
     }
     ShutdownToolbox();
     observatory.reset();
