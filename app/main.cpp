@@ -47,6 +47,17 @@ std::string MountPortPath(const ProgramOptions& options, SimulatedObservatory* o
     return observatory != nullptr && observatory->Mount().IsOpen() ? observatory->Mount().PortPath() : "";
 }
 
+// The simulated mount drifts as its defaults say, or as --sky-drift says: the field
+// follows the mount, so the mount's drift is the sky's.
+MountSettings ObservatoryMountSettings(const ProgramOptions& options) {
+    MountSettings settings = SimulatedObservatory::DefaultMountSettings();
+    if (options.skyDriftGiven) {
+        settings.driftEast = options.sky.driftEast;
+        settings.driftNorth = options.sky.driftNorth;
+    }
+    return settings;
+}
+
 void NarrateDemo(const std::string& line) {
     std::printf("demo: %s\n", line.c_str());
     std::fflush(stdout);
@@ -98,7 +109,7 @@ int main(int argc, char** argv) {
         // The simulated devices are made after the clock they step on, and step beside
         // the program in its one thread.
         if (options.mountSim) {
-            observatory = std::make_unique<SimulatedObservatory>();
+            observatory = std::make_unique<SimulatedObservatory>(ObservatoryMountSettings(options));
             for (const std::string& problem : observatory->Problems())
                 std::fprintf(stderr, "scopecam: %s\n", problem.c_str());
             observatory->RegisterPorts(SerialPorts());
