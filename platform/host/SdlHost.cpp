@@ -385,7 +385,7 @@ void SdlHost::TakeKeyUps(std::vector<EventRecord>& out) {
     ReadDesktop(0);
     for (auto it = input_.begin(); it != input_.end();) {
         const uint16_t what = it->event.what;
-        if (what == keyDown || what == autoKey) return;
+        if (what == keyDown) return;
         if (what == keyUp) {
             out.push_back(it->event);
             it = input_.erase(it);
