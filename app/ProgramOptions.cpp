@@ -15,6 +15,9 @@ bool ParseCount(std::string_view text, int& out) {
     return true;
 }
 
+// The fastest sky drift the option takes, pixels a second each way.
+constexpr double kFastestDrift = 1000.0;
+
 bool ParseNumber(std::string_view text, double low, double high, double& out) {
     double value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -40,6 +43,19 @@ bool ParseFrameSize(std::string_view text, int& width, int& height) {
     if (w < 16 || h < 16 || w > SimulatedSky::kLargestWidth || h > SimulatedSky::kLargestWidth) return false;
     width = w;
     height = h;
+    return true;
+}
+
+// "EAST,NORTH": pixels a second each way, decimals and signs allowed.
+bool ParseDrift(std::string_view text, double& east, double& north) {
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return false;
+    double e = 0, n = 0;
+    if (!ParseNumber(text.substr(0, comma), -kFastestDrift, kFastestDrift, e) ||
+        !ParseNumber(text.substr(comma + 1), -kFastestDrift, kFastestDrift, n))
+        return false;
+    east = e;
+    north = n;
     return true;
 }
 
@@ -132,6 +148,15 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
                 error = "--focus-sweep needs seconds from 0 to 3600, not '" + std::string(v) + "'";
                 return false;
             }
+        } else if (arg == "--sky-drift") {
+            const char* v = needValue(arg);
+            if (v == nullptr) return false;
+            if (!ParseDrift(v, options.sky.driftEast, options.sky.driftNorth)) {
+                error = "--sky-drift needs EAST,NORTH in pixels a second, -1000 to 1000 each, not '" +
+                        std::string(v) + "'";
+                return false;
+            }
+            options.skyDriftGiven = true;
         } else if (arg == "--bayer") {
             const char* v = needValue(arg);
             if (v == nullptr) return false;
@@ -182,6 +207,8 @@ std::string ProgramUsage() {
            "  --focus-error PX  the simulated sky's defocus blur in pixels (default 0)\n"
            "  --focus-sweep S   sweep the sky's focus through best focus every S seconds\n"
            "  --bayer LAYOUT    the sky as a raw colour mosaic: grbg, rggb, bggr or gbrg\n"
+           "  --sky-drift E,N   the sky drifts E pixels a second east and N north (decimals,\n"
+           "                    negative: west, south); with --mount-sim, the mount's drift\n"
            "  --serial PATH     add a serial port to the port list (may repeat)\n"
            "  --mount-sim       start a simulated mount and SV203 board on pseudo terminals;\n"
            "                    the simulated sky follows the mount and the board's camera lines\n"

@@ -18,7 +18,9 @@ struct ProgramOptions {
     std::string camera;         // "" the first webcam, a device path, "sim" the simulated sky, "test" the test pattern
     int frameWidth = 0;         // --frame-size: asked of the camera; 0 its own size
     int frameHeight = 0;
-    SkySettings sky;            // the simulated sky's seed, focus and layout (its size is the frame size)
+    SkySettings sky;            // the simulated sky's seed, focus, layout and drift (its size is the frame size)
+    // --sky-drift was given: with the simulated mount, its drift is the mount's.
+    bool skyDriftGiven = false;
     std::vector<std::string> serialPaths;
     bool mountSim = false;      // start the simulated mount and SV203 board
     // A port given the mount function at start, as if chosen in the port dialog; with

@@ -9,6 +9,7 @@
 #include "app/MainObject.h"
 #include "app/PortAssignment.h"
 #include "app/ProgramOptions.h"
+#include "app/UncaughtException.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/services/Clock.h"
@@ -44,6 +45,17 @@ bool WriteSnapshots(const std::string& dir) {
 std::string MountPortPath(const ProgramOptions& options, SimulatedObservatory* observatory) {
     if (options.mountPath != kSimulatedMountPath) return options.mountPath;
     return observatory != nullptr && observatory->Mount().IsOpen() ? observatory->Mount().PortPath() : "";
+}
+
+// The simulated mount drifts as its defaults say, or as --sky-drift says: the field
+// follows the mount, so the mount's drift is the sky's.
+MountSettings ObservatoryMountSettings(const ProgramOptions& options) {
+    MountSettings settings = SimulatedObservatory::DefaultMountSettings();
+    if (options.skyDriftGiven) {
+        settings.driftEast = options.sky.driftEast;
+        settings.driftNorth = options.sky.driftNorth;
+    }
+    return settings;
 }
 
 void NarrateDemo(const std::string& line) {
@@ -97,7 +109,7 @@ int main(int argc, char** argv) {
         // The simulated devices are made after the clock they step on, and step beside
         // the program in its one thread.
         if (options.mountSim) {
-            observatory = std::make_unique<SimulatedObservatory>();
+            observatory = std::make_unique<SimulatedObservatory>(ObservatoryMountSettings(options));
             for (const std::string& problem : observatory->Problems())
                 std::fprintf(stderr, "scopecam: %s\n", problem.c_str());
             observatory->RegisterPorts(SerialPorts());
@@ -121,7 +133,7 @@ int main(int argc, char** argv) {
         delete gMainObject;
         gMainObject = nullptr;
     } catch (...) {
-        // An allocation failure ends the program quietly.
+        status = EndRunAfterException(std::current_exception(), gMainObject, stderr);
     }
     ShutdownToolbox();
     observatory.reset();

@@ -189,7 +189,8 @@ void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit) {
         EventRecord event;
         WaitNextEvent(ModalEventMask(everyEvent & ~(1u << updateEvt)), &event, kModalSleepTicks, nullptr);
         if (event.what == keyUp) {
-            HandModalKeyUp(event);
+            // A handler removed while the wait ran leaves the release to the program.
+            if (!HandModalKeyUp(event)) Toolbox().queue.push_front(event);
             continue;
         }
         if (QuitRequested()) break;

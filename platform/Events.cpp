@@ -101,7 +101,7 @@ void ServeModalKeyUps() {
     auto& queue = Toolbox().queue;
     bool keyDownWaits = false;
     for (auto it = queue.begin(); it != queue.end();) {
-        if (it->what == keyDown || it->what == autoKey) {
+        if (it->what == keyDown) {
             keyDownWaits = true;
             break;
         }

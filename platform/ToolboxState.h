@@ -51,6 +51,7 @@ uint16_t ModalEventMask(uint16_t mask);
 // Hands a key-up the loop took to the handler; false (and nothing done) without one.
 bool HandModalKeyUp(const EventRecord& event);
 // Hands the handler the key-ups waiting in the queue and then those the host has read
-// but not delivered, each only when no key-down is waiting ahead of it. Without a
-// handler nothing moves. Loops that do not take events from the queue call this.
+// but not delivered, each only when no key-down is waiting ahead of it (auto-key
+// repeats do not count: their key is down already). Without a handler nothing moves.
+// Loops that do not take events from the queue call this.
 void ServeModalKeyUps();

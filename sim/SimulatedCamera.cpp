@@ -30,9 +30,15 @@ CaptureResult SimulatedCamera::Deliver(const FrameTarget& target) {
     uint64_t frame = FrameNumberAt(now);
     if (frame == lastFrame_) return CaptureResult::kNoFrame;
     lastFrame_ = frame;
-    MountPosition pointing = mount_ ? mount_->Position() : MountPosition{};
-    sky_.Render(target, frame, pointing, camera_.ReadOut());
+    if (firstFrame_ == UINT64_MAX) firstFrame_ = frame;
+    sky_.Render(target, frame, PointingAt(frame), camera_.ReadOut());
     return CaptureResult::kFreshFrame;
+}
+
+MountPosition SimulatedCamera::PointingAt(uint64_t frameNumber) const {
+    if (mount_ != nullptr) return mount_->Position();
+    if (firstFrame_ == UINT64_MAX || frameNumber <= firstFrame_) return MountPosition{};
+    return sky_.DriftAfter(static_cast<double>(frameNumber - firstFrame_) / SimulatedSky::kFramesPerSecond);
 }
 
 std::vector<CameraControl> SimulatedCamera::Controls() {

@@ -1,7 +1,8 @@
 // The simulated sky as a camera: a new frame 30 times a second of the clock, the
-// field placed by the simulated mount's pointing, and long exposures driven by the
-// simulated SV203 board. Its settings (focus, focus sweep, colour layout) are offered
-// as camera controls, as a webcam offers its own.
+// field placed by the simulated mount's pointing (or drifting at the sky's own rate
+// without a mount), and long exposures driven by the simulated SV203 board. Its
+// settings (focus, focus sweep, colour layout) are offered as camera controls, as a
+// webcam offers its own.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,10 @@ public:
     bool SetControl(uint32_t id, int32_t value) override;
 
     static uint64_t FrameNumberAt(uint64_t micros) { return micros * SimulatedSky::kFramesPerSecond / 1000000; }
+    // Where the telescope points for frame frameNumber: the mount's pointing when there
+    // is a mount, otherwise the sky's drift since the first frame the camera delivered
+    // (no drift before it).
+    MountPosition PointingAt(uint64_t frameNumber) const;
 
     SimulatedSky& Sky() { return sky_; }
     const LongExposureCamera& Camera() const { return camera_; }
@@ -42,4 +47,5 @@ private:
     LongExposureCamera camera_;
     const SimulatedMount* mount_;
     uint64_t lastFrame_ = UINT64_MAX;
+    uint64_t firstFrame_ = UINT64_MAX;
 };

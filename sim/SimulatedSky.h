@@ -36,6 +36,11 @@ struct SkySettings {
     // noise of the sky is cut off and the sky is black, as observers set a webcam for
     // guiding.
     float blackLevel = 10.0f;
+    // Pixels a second the field drifts east and north, as a mount's pointing would move
+    // (east moves the stars left, north down). A camera that follows a mount takes the
+    // pointing from the mount instead, whose drift is its own.
+    double driftEast = 0.0;
+    double driftNorth = 0.0;
 };
 
 // What one frame gathered.
@@ -83,6 +88,11 @@ public:
     void SetFocusSweepSeconds(double seconds) { settings_.focusSweepSeconds = seconds; }
     void SetSamples(SampleLayout samples) { settings_.samples = samples; }
     void SetBlackLevel(float level) { settings_.blackLevel = level; }
+
+    // How far the field has drifted after that many seconds.
+    MountPosition DriftAfter(double seconds) const {
+        return MountPosition{settings_.driftEast * seconds, settings_.driftNorth * seconds};
+    }
 
     double FocusErrorAt(uint64_t frameNumber) const;
     // The Gaussian width (sigma, pixels) of every star in that frame.

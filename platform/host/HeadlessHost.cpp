@@ -42,7 +42,7 @@ void HeadlessHost::NoteMouseEvent(const EventRecord& e) {
 
 void HeadlessHost::TakeKeyUps(std::vector<EventRecord>& out) {
     for (auto it = input_.begin(); it != input_.end();) {
-        if (it->what == keyDown || it->what == autoKey) return;
+        if (it->what == keyDown) return;
         if (it->what == keyUp) {
             out.push_back(*it);
             it = input_.erase(it);

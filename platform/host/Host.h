@@ -35,8 +35,9 @@ public:
     // The toolbox hands out a mouse event: the host's idea of the button follows it.
     virtual void NoteMouseEvent(const EventRecord&) {}
     // Moves the key-ups read but not yet delivered into out, in order, up to the first
-    // key-down or auto-key still waiting; every other input stays where it is. Modal
-    // loops that poll the mouse serve key releases this way.
+    // key-down still waiting (auto-key repeats do not hold a release back: their key
+    // is down already); every other input stays where it is. Modal loops that poll the
+    // mouse serve key releases this way.
     virtual void TakeKeyUps(std::vector<EventRecord>& /*out*/) {}
 
     virtual void Beep() = 0;

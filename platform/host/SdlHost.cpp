@@ -78,6 +78,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string& whyNot) {
     }
     EnableDesktopPointerEvents();
     WatchDisplayConnection(&SdlHost::DisplayLost);
+    // A request about a desktop window that has just gone (a menu closed during its
+    // tracking) fails alone; it must not end the session.
+    SurviveDisplayErrors();
     sDesktopOpen = true;
     return std::unique_ptr<SdlHost>(new SdlHost());
 }
@@ -111,6 +114,7 @@ SdlHost::~SdlHost() {
     beeper_.reset();
     for (auto& [id, cursor] : cursors_) SDL_FreeCursor(cursor);
     cursors_.clear();
+    StopSurvivingDisplayErrors();
     SDL_Quit();
     sDesktopOpen = false;
 }
@@ -381,7 +385,7 @@ void SdlHost::TakeKeyUps(std::vector<EventRecord>& out) {
     ReadDesktop(0);
     for (auto it = input_.begin(); it != input_.end();) {
         const uint16_t what = it->event.what;
-        if (what == keyDown || what == autoKey) return;
+        if (what == keyDown) return;
         if (what == keyUp) {
             out.push_back(it->event);
             it = input_.erase(it);

@@ -49,7 +49,9 @@
 // does during a drag is handled afterwards.
 //
 // SysBeep plays a short tone (SdlBeeper.h). With no display, Create says why and
-// returns null; the program then ends rather than run invisibly.
+// returns null; the program then ends rather than run invisibly. The X server's error
+// reports about single requests (a window that has just gone) are survived and told
+// once; a lost connection ends the session in order (SdlX11Connection.h).
 //
 // Input read while a drag loop polls the mouse waits behind the drag's own events;
 // the key releases among it go to a modal loop that asks for them (TakeKeyUps).

@@ -87,6 +87,24 @@ TEST_F(CaptureChoiceTest, EachCameraOptionMakesItsSource) {
     EXPECT_EQ(sky->Samples(), SampleLayout::kBayerBGGR);
     o.frameWidth = o.frameHeight = 0;
     EXPECT_EQ(MakeSimulatedSkySource(o)->FrameBounds(), MakeRect(0, 0, 640, 480));
+
+    // --sky-drift reaches the sky: without a mount its drift places the field, from
+    // the first frame on.
+    std::string error;
+    ProgramOptions drifting;
+    ASSERT_TRUE(Parse({"--camera", "sim", "--sky-drift", "2,-0.5"}, drifting, error)) << error;
+    auto source = MakeCaptureSource(drifting);
+    auto* camera = dynamic_cast<SimulatedCamera*>(source.get());
+    ASSERT_NE(camera, nullptr);
+    clock().SetStepPerRead(0);
+    clock().SetMicros(3'000'000);
+    auto frame = MakeFrame(640, 480);
+    ASSERT_EQ(camera->Deliver(TargetOf(*frame)), CaptureResult::kFreshFrame);
+    const uint64_t first = SimulatedCamera::FrameNumberAt(3'000'000);
+    const uint64_t twoSecondsLater = first + 2 * SimulatedSky::kFramesPerSecond;
+    EXPECT_DOUBLE_EQ(camera->PointingAt(twoSecondsLater).east, 4.0);
+    EXPECT_DOUBLE_EQ(camera->PointingAt(twoSecondsLater).north, -1.0);
+    EXPECT_DOUBLE_EQ(camera->PointingAt(first).east, 0.0);
 }
 
 // With the simulated observatory running, the sky's camera hangs on its board: the

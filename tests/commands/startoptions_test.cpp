@@ -54,6 +54,48 @@ TEST(StartOptions, TheDemoRunsHeadlessOnTheSimulatedObservatory) {
     EXPECT_NE(ProgramUsage().find("--demo"), std::string::npos);
 }
 
+TEST(StartOptions, SkyDriftTakesEastAndNorthInPixelsASecond) {
+    struct Good {
+        const char* value;
+        double east, north;
+    };
+    const Good good[] = {
+        {"0.5,-0.25", 0.5, -0.25}, {"-3,2", -3.0, 2.0}, {"0,0", 0.0, 0.0}, {"1000,-1000", 1000.0, -1000.0},
+        {".75,1e1", 0.75, 10.0},
+    };
+    for (const Good& c : good) {
+        SCOPED_TRACE(c.value);
+        ProgramOptions options;
+        std::string error;
+        ASSERT_TRUE(Parse({"--sky-drift", c.value}, options, error)) << error;
+        EXPECT_TRUE(options.skyDriftGiven);
+        EXPECT_DOUBLE_EQ(options.sky.driftEast, c.east);
+        EXPECT_DOUBLE_EQ(options.sky.driftNorth, c.north);
+    }
+    const char* bad[] = {"0.5", "0.5,", ",0.5", "1,2,3", "east,north", "1 ,2", "1001,0", "0,-1000.5", "nan,0",
+                         "inf,0", "1;2", ""};
+    for (const char* value : bad) {
+        SCOPED_TRACE(value);
+        ProgramOptions options;
+        std::string error;
+        EXPECT_FALSE(Parse({"--sky-drift", value}, options, error));
+        EXPECT_EQ(error, "--sky-drift needs EAST,NORTH in pixels a second, -1000 to 1000 each, not '" +
+                             std::string(value) + "'");
+        EXPECT_FALSE(options.skyDriftGiven);
+        EXPECT_EQ(options.sky.driftEast, 0.0);
+        EXPECT_EQ(options.sky.driftNorth, 0.0);
+    }
+    ProgramOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse({"--sky-drift"}, options, error));
+    EXPECT_NE(error.find("--sky-drift needs a value"), std::string::npos);
+    ProgramOptions none;
+    ASSERT_TRUE(Parse({"--camera", "sim"}, none, error)) << error;
+    EXPECT_FALSE(none.skyDriftGiven) << "no drift unless asked for";
+    EXPECT_EQ(none.sky.driftEast, 0.0);
+    EXPECT_NE(ProgramUsage().find("--sky-drift E,N"), std::string::npos);
+}
+
 // Giving the mount its port at start is the port dialog's OK without the dialog: the
 // port opens with the mount function, the other listed ports stay unused.
 class MountAssignment : public ObservingTest {};

@@ -75,6 +75,35 @@ TEST(Process, HeadlessRunWritesSnapshotsThatImageReadersOpen) {
     fs::remove_all(dir);
 }
 
+// Memory runs out while the program builds its frame buffers (a frame size the
+// machine cannot hold within its address space limit): the allocation failure reaches
+// main, which says so in one line and ends with status 1. The same limit holds a
+// small frame size, so the limit alone is not what fails.
+TEST(Process, AnAllocationFailureIsToldAndEndsWithStatus1) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+    const std::string limit = "ulimit -v 122880 && exec ";  // 120 MB of address space
+    const std::string run = std::string(SCOPECAM_BINARY) + " --headless --camera test --frames 3 --frame-size ";
+    const std::string small = limit + run + "64x64 2>&1";
+    const std::string huge = limit + run + "4096x4096 2>&1";
+    Outcome fits;
+    Outcome fails;
+    for (auto [command, outcome] : {std::pair{&small, &fits}, std::pair{&huge, &fails}}) {
+        FILE* pipe = popen(command->c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome->out.append(buffer, n);
+        const int raw = pclose(pipe);
+        outcome->status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    EXPECT_EQ(fits.status, 0) << fits.out;
+    EXPECT_EQ(fails.status, 1) << fails.out;
+    EXPECT_EQ(fails.out, "scopecam: std::bad_alloc\n");
+#endif
+}
+
 // Runs scopecam with the arguments, sends it sig after a while, and expects it to end
 // cleanly within a few seconds.
 void ExpectSignalEndsCleanly(const std::vector<const char*>& args, int sig) {

@@ -274,6 +274,24 @@ TEST_F(ModalLoopsTest, AReleaseBehindAWaitingKeyDownWaitsWithIt) {
     }
 }
 
+// The repeats of a held key come before its release but do not hold it back: the key
+// was down before the loop began. They stay queued for the program.
+TEST_F(ModalLoopsTest, RepeatsOfAHeldKeyDoNotHoldItsReleaseBack) {
+    InstallHandler();
+    AtTurn(turn() + kReleaseAfter, [this] {
+        host().PushAutoKey(kUpArrowCharCode);
+        host().PushAutoKey(kUpArrowCharCode);
+        host().PushKeyUp(kUpArrowCharCode);
+    });
+    EXPECT_EQ(RunLoop(Loop::kHeldMenu, kEndAfter), NormalOutcome(Loop::kHeldMenu));
+    ASSERT_EQ(handed_.size(), 1u);
+    EXPECT_EQ(handed_[0].event.what, keyUp);
+    const std::vector<EventRecord> left = KeyEventsLeft();
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].what, autoKey);
+    EXPECT_EQ(left[1].what, autoKey);
+}
+
 // A turn for the platform: the tasks run and drawn windows go to the host, and the
 // program's input stays where it is.
 TEST_F(ModalLoopsTest, PresentingWindowsTakesNoEvent) {

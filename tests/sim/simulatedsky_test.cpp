@@ -161,6 +161,55 @@ TEST_F(SimulatedSkyTest, AMountMoveShiftsTheStarsByThePixelsMoved) {
     }
 }
 
+// Without a mount the field drifts at the sky's own rate on the camera's clock,
+// counted from its first frame; with a mount, the mount alone places it.
+TEST_F(SimulatedSkyTest, WithoutAMountTheFieldDriftsAtTheSkysRate) {
+    struct Case {
+        double east, north;  // pixels a second
+        double seconds;
+    };
+    const Case cases[] = {{1.5, 0.0, 4.0}, {0.0, -2.25, 4.0}, {-0.8, 0.6, 10.0}, {0.0, 0.0, 5.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.east << "," << c.north << " for " << c.seconds << " s");
+        SkySettings settings = Settings();
+        settings.driftEast = c.east;
+        settings.driftNorth = c.north;
+        SimulatedCamera camera(settings, nullptr, nullptr);
+        clock().SetMicros(5'000'000);  // the camera starts late on the clock: no jump
+        SkyStar star = IsolatedStar(camera.Sky(), {});
+        auto first = NextFrame(camera);
+        StarMeasure m0 = MeasureStar(*first, star.x, star.y, 6, 1, SimulatedSky::kBias, kStarThreshold);
+        EXPECT_NEAR(m0.x, star.x, 0.15);
+        EXPECT_NEAR(m0.y, star.y, 0.15);
+
+        clock().AdvanceMicros(static_cast<uint64_t>(c.seconds * 1e6) - 1'000'000 / SimulatedSky::kFramesPerSecond);
+        auto later = NextFrame(camera);
+        // East moves the field left, north moves it down.
+        const double dx = -c.east * c.seconds, dy = c.north * c.seconds;
+        StarMeasure m1 = MeasureStar(*later, star.x + dx, star.y + dy, 6, 1, SimulatedSky::kBias, kStarThreshold);
+        EXPECT_NEAR(m1.x - m0.x, dx, 0.2);
+        EXPECT_NEAR(m1.y - m0.y, dy, 0.2);
+        EXPECT_NEAR(m1.light, m0.light, 0.1 * m0.light);
+    }
+
+    // A mount places the field by its own pointing: the sky's drift does not count.
+    SkySettings settings = Settings();
+    settings.driftEast = 5.0;
+    SimulatedMount still(MountSettings{});
+    SimulatedCamera camera(settings, &still, nullptr);
+    still.Receive("");
+    auto first = NextFrame(camera);
+    clock().AdvanceMicros(3'000'000);
+    still.Receive("");
+    auto later = NextFrame(camera);
+    EXPECT_EQ(camera.PointingAt(SimulatedCamera::FrameNumberAt(clock().PeekMicros())).east, 0.0);
+    SkyStar star = IsolatedStar(camera.Sky(), {});
+    StarMeasure m0 = MeasureStar(*first, star.x, star.y, 6, 1, SimulatedSky::kBias, kStarThreshold);
+    StarMeasure m1 = MeasureStar(*later, star.x, star.y, 6, 1, SimulatedSky::kBias, kStarThreshold);
+    EXPECT_NEAR(m1.x, m0.x, 0.15);
+    EXPECT_NEAR(m1.y, m0.y, 0.15);
+}
+
 // The autoguider's default orientation (north up, east right) and the sky agree: the
 // pulses it asks for bring a star that is off its goal back within its threshold.
 TEST_F(SimulatedSkyTest, PulsesTheAutoguiderAsksForBringTheStarToItsGoal) {
