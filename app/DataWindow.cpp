@@ -50,6 +50,12 @@ constexpr Field kEWState{Box(150, 250, 250, 262), 260};
 constexpr Field kLongExposure{Box(150, 270, 250, 280), 280};
 constexpr Field kAmplifier{Box(150, 280, 250, 290), 290};
 constexpr Rect kCalibrationBarBox = Box(5, 140, 55, 160);
+// The serial-port message: two lines across the window below the amplifier row.
+constexpr Rect kPortMessageBox = Box(0, 296, 320, 324);
+constexpr int kPortMessageH = 3;
+constexpr int kPortMessageV[2] = {306, 318};
+constexpr const char* kPortLostText = "port lost";
+constexpr int kPortLostDescent = 2;  // pixels below the baseline at size 9
 
 constexpr int kValueH = 150;
 // The red, green and blue columns of the maxima and cutoff rows.
@@ -194,6 +200,11 @@ void DataWindow::DrawDataWindow() {
         MoveTo(label.h, label.v);
         DrawText(label.text);
     }
+    // A lost port and a port message are states, not figures that come back with the
+    // next change: they return with the labels.
+    for (DeviceRows rows : {DeviceRows::kGuiding, DeviceRows::kLongExposure, DeviceRows::kAmplifier})
+        if (GetPortLost(rows)) DrawPortLostRows(rows);
+    if (!portMessage[0].empty() || !portMessage[1].empty()) DrawPortMessageLines();
 }
 
 bool DataWindow::DrawStopWatchAndAlarm(StopWatch* stopWatch) {
@@ -276,6 +287,7 @@ void DataWindow::DrawAutoGuideNSDelay(int ticks) {
 
 void DataWindow::DrawAutoGuideNSState(bool active, bool north) {
     if (!FocusPort()) return;
+    if (GetPortLost(DeviceRows::kGuiding)) return DrawPortLostRows(DeviceRows::kGuiding);
     DrawValueIn(kNSState, !active ? "waiting" : north ? "guiding north" : "guiding south");
 }
 
@@ -286,6 +298,7 @@ void DataWindow::DrawAutoGuideEWDelay(int ticks) {
 
 void DataWindow::DrawAutoGuideEWState(bool active, bool east) {
     if (!FocusPort()) return;
+    if (GetPortLost(DeviceRows::kGuiding)) return DrawPortLostRows(DeviceRows::kGuiding);
     DrawValueIn(kEWState, !active ? "waiting" : east ? "guiding east" : "guiding west");
 }
 
@@ -297,10 +310,62 @@ void DataWindow::DrawAutoGuideStarLost() {
 
 void DataWindow::DrawLongExposureState(bool on) {
     if (!FocusPort()) return;
+    if (GetPortLost(DeviceRows::kLongExposure)) return DrawPortLostRows(DeviceRows::kLongExposure);
     DrawValueIn(kLongExposure, on ? "on" : "off");
 }
 
 void DataWindow::DrawAmpStateState(bool off) {
     if (!FocusPort()) return;
+    if (GetPortLost(DeviceRows::kAmplifier)) return DrawPortLostRows(DeviceRows::kAmplifier);
     DrawValueIn(kAmplifier, off ? "off" : "on");
+}
+
+bool DataWindow::GetPortLost(DeviceRows rows) const { return portLost[static_cast<int>(rows)]; }
+
+void DataWindow::SetPortLost(DeviceRows rows, bool lost) {
+    portLost[static_cast<int>(rows)] = lost;
+    if (!FocusPort()) return;
+    if (lost) {
+        DrawPortLostRows(rows);
+        return;
+    }
+    switch (rows) {
+        case DeviceRows::kGuiding:
+            EraseRect(&kNSState.box);
+            EraseRect(&kEWState.box);
+            break;
+        case DeviceRows::kLongExposure: EraseRect(&kLongExposure.box); break;
+        case DeviceRows::kAmplifier: EraseRect(&kAmplifier.box); break;
+    }
+}
+
+// Bold, so that the loss stands out from the values of the rows around it. The text
+// has a descender that the exposure and amplifier rows (whose values have none) do not
+// make room for: there it sits a little higher, inside the row.
+void DataWindow::DrawPortLostRows(DeviceRows rows) {
+    auto draw = [](const Field& field) {
+        EraseRect(&field.box);
+        DrawTextAt(kPortLostText, kValueH, std::min(field.v, field.box.bottom - kPortLostDescent), kTextSize, bold);
+    };
+    switch (rows) {
+        case DeviceRows::kGuiding:
+            draw(kNSState);
+            draw(kEWState);
+            break;
+        case DeviceRows::kLongExposure: draw(kLongExposure); break;
+        case DeviceRows::kAmplifier: draw(kAmplifier); break;
+    }
+}
+
+void DataWindow::DrawPortMessage(std::string_view first, std::string_view second) {
+    portMessage[0] = first;
+    portMessage[1] = second;
+    if (!FocusPort()) return;
+    DrawPortMessageLines();
+}
+
+void DataWindow::DrawPortMessageLines() {
+    EraseRect(&kPortMessageBox);
+    for (int line = 0; line < 2; ++line)
+        if (!portMessage[line].empty()) DrawTextAt(portMessage[line], kPortMessageH, kPortMessageV[line]);
 }

@@ -5,6 +5,9 @@
 // is visible; only EraseWindow and DrawDataWindow skip a hidden window.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/Windows.h"
 
 class StopWatch;
@@ -50,12 +53,29 @@ public:
     void DrawLongExposureState(bool on);
     void DrawAmpStateState(bool off);
 
+    // The rows whose figures come from a device on a serial port: the two guiding
+    // state rows (the mount), the long-exposure row and the amplifier row.
+    enum class DeviceRows { kGuiding, kLongExposure, kAmplifier };
+    // While the port of a group of rows is lost, the rows show "port lost" in bold in
+    // place of their values, whatever is drawn into them meanwhile, and again after an
+    // update. When the port is back the rows are erased; their owner draws them anew.
+    void SetPortLost(DeviceRows rows, bool lost);
+    bool GetPortLost(DeviceRows rows) const;
+    // A message about the serial ports, in two lines below the other rows (the second
+    // may be empty); two empty lines erase it. It stays, and comes back after an
+    // update, until the next message.
+    void DrawPortMessage(std::string_view first, std::string_view second);
+
 private:
     // Makes the window's port current; false when there is no window to draw in.
     bool FocusPort();
     void SetNightColors();
+    void DrawPortLostRows(DeviceRows rows);
+    void DrawPortMessageLines();
 
     WindowPtr window;
     // Set by DrawAlarmNeeded, cleared once an alarm is set.
     bool alarmNeeded = false;
+    bool portLost[3] = {false, false, false};  // by DeviceRows
+    std::string portMessage[2];
 };

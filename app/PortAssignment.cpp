@@ -26,7 +26,7 @@ bool AssignMountPort(SerialInterface& serial, const std::string& path) {
         if (SamePort(paths[static_cast<size_t>(i)], path)) mount = i;
     }
     if (mount < 0) {
-        // The ports open again as they were, as after a dialog confirmed unchanged.
+        // The ports stay as they were, as after a dialog confirmed unchanged.
         serial.FinishPortConfiguration(&chosen);
         return false;
     }

@@ -24,7 +24,7 @@ void RegisterWindowTemplates() {
     RegisterWindowTemplate(
         MakeWindowTemplate(129, "Level Adjusted Frame", MakeRect(340, 44, 980, 524), true, true));
     RegisterWindowTemplate(MakeWindowTemplate(130, "Channels", MakeRect(992, 44, 1152, 404), false, false));
-    RegisterWindowTemplate(MakeWindowTemplate(131, "Data", MakeRect(8, 320, 318, 620), false, false));
+    RegisterWindowTemplate(MakeWindowTemplate(131, "Data", MakeRect(8, 320, 328, 650), false, false));
     RegisterWindowTemplate(MakeWindowTemplate(132, "Focus Aid", MakeRect(1164, 44, 1564, 364), false, false));
 }
 

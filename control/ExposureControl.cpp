@@ -61,7 +61,7 @@ void SerialInterface::TurnAmpOn(bool force) {
 bool SerialInterface::SwitchExposure(bool exposing) {
     bool acted = false;
     for (size_t i = 0; i < portFunctions.size(); ++i) {
-        int fd = GetPortDescriptor(static_cast<int>(i));
+        int fd = UsablePortDescriptor(i);
         if (fd < 0) continue;
         switch (portFunctions[i]) {
             case kExposureDTRFtn:
@@ -91,7 +91,7 @@ bool SerialInterface::SwitchExposure(bool exposing) {
 bool SerialInterface::SwitchAmplifier(bool off) {
     bool acted = false;
     for (size_t i = 0; i < portFunctions.size(); ++i) {
-        int fd = GetPortDescriptor(static_cast<int>(i));
+        int fd = UsablePortDescriptor(i);
         if (fd < 0) continue;
         switch (portFunctions[i]) {
             case kAmpDTRFtn:
@@ -117,15 +117,24 @@ bool SerialInterface::SwitchAmplifier(bool off) {
     return acted;
 }
 
-void SerialInterface::SetModemLines(int fd, int word) { CurrentSerialDevice().SetModemLines(fd, word); }
+// A line change that fails because the device is gone marks the port lost; other
+// failures are passed over (the port still counts as acted on).
+void SerialInterface::SetModemLines(int fd, int word) {
+    DeviceResult result = CurrentSerialDevice().SetModemLines(fd, word);
+    if (!result) NoteDeviceError(PortHolding(fd), result.error);
+}
 
 // Raises (asserted) or drops one line and leaves the others as they are. When the
 // present word cannot be read nothing is written: writing a guess could move the
 // other line. The port still counts as acted on.
 void SerialInterface::ChangeModemLine(int fd, int line, bool asserted) {
     int word = 0;
-    if (!CurrentSerialDevice().GetModemLines(fd, word)) return;
-    CurrentSerialDevice().SetModemLines(fd, asserted ? (word | line) : (word & ~line));
+    DeviceResult read = CurrentSerialDevice().GetModemLines(fd, word);
+    if (!read) {
+        NoteDeviceError(PortHolding(fd), read.error);
+        return;
+    }
+    SetModemLines(fd, asserted ? (word | line) : (word & ~line));
 }
 
 // The phase is the microsecond count modulo the video period. A reading smaller than

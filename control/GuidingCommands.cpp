@@ -63,8 +63,15 @@ int SerialInterface::MountDescriptor() const {
     return -1;
 }
 
+// A command that did not go out whole leaves the axis unknown, unless the port is
+// gone: a lost mount takes no more commands, and its axes count as still.
+bool SerialInterface::CommandMissing(int fd, bool sent) const {
+    const int port = PortHolding(fd);
+    return !sent && !(port >= 0 && GetPortLost(port));
+}
+
 void SerialInterface::WriteAxisCommand(int fd, AxisState& axis, const char* text) {
-    if (!WriteString(fd, text)) axis.motion = AxisMotion::kUnknown;
+    if (CommandMissing(fd, WriteString(fd, text))) axis.motion = AxisMotion::kUnknown;
 }
 
 bool SerialInterface::SendAutoGuideCorrection(CompassDirection d) {
@@ -111,9 +118,9 @@ void SerialInterface::StopAxisNow(int fd, CompassDirection axisOf) {
     const char* stop = axis.motion == AxisMotion::kMoving ? kCommands[axis.direction].stop : kStopAllCommand;
     // A stop that does not go out whole leaves the axis unknown: the next stop is
     // then the one that halts everything, both axes.
-    const bool sent = WriteString(fd, stop);
-    if (sent && stop == kStopAllCommand) axisNS.motion = axisEW.motion = AxisMotion::kStill;
-    axis.motion = sent ? AxisMotion::kStill : AxisMotion::kUnknown;
+    const bool missing = CommandMissing(fd, WriteString(fd, stop));
+    if (!missing && stop == kStopAllCommand) axisNS.motion = axisEW.motion = AxisMotion::kStill;
+    axis.motion = missing ? AxisMotion::kUnknown : AxisMotion::kStill;
 }
 
 void SerialInterface::StopAllMotion() {
@@ -154,11 +161,12 @@ void SerialInterface::ProcessFutureMessages(bool flush) {
     while (!futureMessages.empty()) {
         const FutureMessage& first = futureMessages.front();
         if (!flush && !first.IsDue(now)) return;
-        const bool sent = WriteString(first.GetPortDescriptor(), first.GetText());
+        const int fd = first.GetPortDescriptor();
+        const bool missing = CommandMissing(fd, WriteString(fd, first.GetText()));
         const bool northSouth = IsNorthSouthStop(first.GetText());
         if (northSouth || IsEastWestStop(first.GetText())) {
             AxisState& axis = northSouth ? axisNS : axisEW;
-            axis.motion = sent ? AxisMotion::kStill : AxisMotion::kUnknown;
+            axis.motion = missing ? AxisMotion::kUnknown : AxisMotion::kStill;
             DrawAxisState(northSouth ? kNorth : kEast);
         }
         futureMessages.pop_front();

@@ -62,17 +62,24 @@ public:
 
     // --- Ports ---------------------------------------------------------------------
 
-    // The port dialog: closes everything, lists the ports afresh, lets the observer
-    // give each a function, and on OK opens the ones in use and brings the camera's
-    // switches to their resting state.
+    // The port dialog: lists the ports afresh and lets the observer give each a
+    // function. On OK a port whose function stays is left open as it is (no line
+    // changes, so a camera on the lines or a mount controller does not notice);
+    // a port whose function changed is closed, opened afresh and brought to rest.
+    // Cancel leaves every port as it was. Due guiding stops go out while the dialog
+    // is open.
     void Configure();
-    // The first part of the port dialog's work: sends what is queued, closes every
-    // port, lists the ports and fits the function list to them. Returns the number
-    // of ports listed.
+    // The first part of the port dialog's work: lists the ports and fits the function
+    // list to them. Open ports keep their function at their new place in the list; an
+    // open port no longer listed is closed (its queued messages sent first). Returns
+    // the number of ports listed.
     int BeginPortConfiguration();
     // The last part: chosen holds one popup value per listed port (OK), or is null
-    // (Cancel). Opens the chosen ports, forgets the paths, and after OK with at least
-    // one port listed brings the hardware to its resting state.
+    // (Cancel, which changes nothing). On OK every port whose function changed, or
+    // that was lost, is closed (its queued messages sent and its output drained
+    // first) and, unless now unused, opened afresh; a port that cannot be opened is
+    // reported with its reason (data window and standard error) and ends unused. The
+    // ports opened afresh are brought to rest. Forgets the paths.
     void FinishPortConfiguration(const std::vector<int32_t>* chosen);
 
     // Takes a snapshot of the serial ports the discovery lists (at most kMaxPorts).
@@ -81,14 +88,18 @@ public:
     // Fills the port paths from a snapshot, each cut to bufferSize - 1 characters;
     // 0 when at least one path was read, else 5.
     int GetPortPaths(const std::vector<SerialPortEntry>& services, long bufferSize);
-    // Opens path exclusively in raw 9600-baud 8-bit mode with DTR and RTS asserted,
-    // and records its descriptor and former settings as port which's. False, with the
-    // device closed again, when any step fails.
-    bool OpenPort(const char* path, int which);
-    // which: -1, every port. Restores each open port's settings, gives up exclusive
-    // use and closes it; discards every queued message unsent.
+    // Opens path exclusively in raw 9600-baud 8N1 mode without flow control, the
+    // modem-status lines ignored, with DTR and RTS asserted, and records its
+    // descriptor and former settings as port which's. On failure the device is closed
+    // again and the result holds the error of the step that failed.
+    DeviceResult OpenPort(const char* path, int which);
+    // which: -1, every port. Stops the mount first (queued stops and moving axes), then
+    // for each open port: waits until its output has gone out, restores its settings,
+    // gives up exclusive use and closes it.
     void Close(int which);
-    // Writes the text's bytes in one write; true when the driver took them all.
+    // Writes the text's bytes in one write, unless fd is a lost port's; true when the
+    // driver took them all. A write that fails because the device is gone marks the
+    // port lost.
     bool WriteString(int fd, const char* text);
     // True when no listed port carries the mount.
     bool NoAutoGuideSerialPort();
@@ -136,8 +147,12 @@ public:
     // --- Observation ---------------------------------------------------------------------
 
     const std::vector<SerialPortFtn>& GetPortFunctions() const { return portFunctions; }
-    // -1 for a port that is not open (or was never opened).
+    // -1 for a port that is not open (or was never opened, or was lost).
     int GetPortDescriptor(int port) const;
+    // The port's device went away while it was open (a write or line change failed
+    // with EIO or ENXIO): nothing more is sent to it, and the data window's rows of
+    // its function say "port lost", until the port dialog assigns it again.
+    bool GetPortLost(int port) const;
     const std::vector<std::string>& GetPortPathList() const { return portPaths; }
     const std::vector<std::string>& GetPortLabelList() const { return portLabels; }
     const std::deque<FutureMessage>& GetFutureMessages() const { return futureMessages; }
@@ -146,10 +161,41 @@ public:
     bool GetGuidingEW() const { return axisEW.motion != AxisMotion::kStill; }
 
 private:
-    // The descriptor of port i when it is open and carries function, else -1.
+    // A port the program holds: the path it was opened from, its descriptor (-1 when
+    // not open), its settings from before, and whether its device went away.
+    struct HeldPort {
+        std::string path;
+        int32_t fd = -1;
+        TerminalSettings savedSettings;
+        bool lost = false;
+    };
+
+    // The descriptor of port i when it is open, not lost, carries function and is
+    // among the ports addressed now, else -1.
     int OpenPortWith(size_t i, SerialPortFtn function) const;
+    // The same whatever the function.
+    int UsablePortDescriptor(size_t i) const;
+    // Moves the held ports to their places in the new list (by path); closes those
+    // no longer listed.
+    void KeepHeldPortsListed();
     void FitFunctionsToPorts(size_t count);
-    void OpenChosenPorts(const std::vector<int32_t>& chosen);
+    // Applies the chosen functions; returns, by port, which were opened afresh.
+    std::vector<bool> OpenChosenPorts(const std::vector<int32_t>& chosen);
+    void BringFreshPortsToRest(const std::vector<bool>& fresh);
+    // Sends the queued messages of one descriptor now, in order; the others stay.
+    void SendQueuedMessagesOf(int fd);
+    // Drains, restores and closes port i's descriptor (queued messages are the
+    // caller's business); the port is then not held.
+    void ReleasePort(size_t i);
+    void ReportOpenFailure(const std::string& path, int error);
+    // The port holding fd, or -1.
+    int PortHolding(int fd) const;
+    // Looks at the error of a write or line change on port i: a device that is gone
+    // marks the port lost.
+    void NoteDeviceError(int port, int error);
+    void MarkPortLost(size_t i);
+    // Tells the data window which of its device rows have a lost port.
+    void ShowLostRows();
     void FreePortPaths();
     // The text shown beside port i's popup: its path, and its label when it has one.
     std::string PortDisplayText(size_t i) const;
@@ -160,6 +206,8 @@ private:
     bool SwitchAmplifier(bool off);
     void SetModemLines(int fd, int word);
     void ChangeModemLine(int fd, int line, bool asserted);
+    static bool CarriesExposure(SerialPortFtn function);
+    static bool CarriesAmplifier(SerialPortFtn function);
 
     void DrawNSState(bool active, bool north);
     void DrawEWState(bool active, bool east);
@@ -176,6 +224,8 @@ private:
     const AxisState& AxisOf(CompassDirection direction) const;
     // The first open port that carries the mount, or -1.
     int MountDescriptor() const;
+    // Whether a command written to fd failed to reach a device that is still there.
+    bool CommandMissing(int fd, bool sent) const;
     // Writes a mount command; the axis becomes unknown when it did not go out whole.
     void WriteAxisCommand(int fd, AxisState& axis, const char* text);
     // Sends the stop of what the axis does now and marks it still.
@@ -185,8 +235,7 @@ private:
 
     DataWindow* dataWindow;
     std::vector<std::string> portPaths;
-    std::vector<int32_t> portDescriptors;
-    std::vector<TerminalSettings> savedSettings;
+    std::vector<HeldPort> heldPorts;  // by port index
     std::vector<SerialPortFtn> portFunctions;
     std::deque<FutureMessage> futureMessages;
     bool exposureOn = false;
@@ -196,4 +245,7 @@ private:
     int32_t videoPhase = 0;
     // Beside each path, what the port is when discovery knows it (simulated devices).
     std::vector<std::string> portLabels;
+    // While not empty, only the ports marked here are addressed (the ports opened
+    // afresh, while they are brought to rest).
+    std::vector<bool> addressedPorts;
 };

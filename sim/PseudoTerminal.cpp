@@ -29,8 +29,11 @@ PseudoTerminal::PseudoTerminal() {
     }
 }
 
-PseudoTerminal::~PseudoTerminal() {
+PseudoTerminal::~PseudoTerminal() { CloseDevice(); }
+
+void PseudoTerminal::CloseDevice() {
     if (device_ >= 0) close(device_);
+    device_ = -1;
 }
 
 void PseudoTerminal::Fail(const char* what) {

@@ -21,6 +21,9 @@ public:
     std::string ReadAvailable();
     // Waits at most timeoutMillis for a byte to read; true when one is there.
     bool WaitReadable(int timeoutMillis);
+    // Closes the device end, as a device that goes away: the program's end is then
+    // hung up and its writes fail.
+    void CloseDevice();
 
 private:
     void Fail(const char* what);

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 
@@ -55,7 +56,13 @@ bool MakeRawSettings(TerminalSettings& settings, int baud, int minBytes, int tim
     t.c_cc[VTIME] = static_cast<cc_t>(timeoutTenths);
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
-    t.c_cflag |= CS8;
+    // 8N1 without flow control whatever an earlier program left: a second stop bit
+    // or RTS/CTS flow would garble or hold back the commands, XOFF from a device
+    // that never sends XON would stop the output for good, and without CLOCAL a
+    // line without a carrier could hold up opening and writing.
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | CRTSCTS);
+    t.c_cflag |= CS8 | CLOCAL;
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     Store(settings, t);
     return true;
 }
@@ -85,6 +92,38 @@ int SettingsDataBits(const TerminalSettings& settings) {
     }
 }
 
+int SettingsStopBits(const TerminalSettings& settings) { return (Load(settings).c_cflag & CSTOPB) ? 2 : 1; }
+
+bool SettingsHaveParity(const TerminalSettings& settings) { return (Load(settings).c_cflag & PARENB) != 0; }
+
+bool SettingsHaveHardwareFlowControl(const TerminalSettings& settings) {
+    return (Load(settings).c_cflag & CRTSCTS) != 0;
+}
+
+bool SettingsHaveSoftwareFlowControl(const TerminalSettings& settings) {
+    return (Load(settings).c_iflag & (IXON | IXOFF | IXANY)) != 0;
+}
+
+bool SettingsIgnoreModemStatus(const TerminalSettings& settings) { return (Load(settings).c_cflag & CLOCAL) != 0; }
+
+void SetSettingsLineFormat(TerminalSettings& settings, bool twoStopBits, bool hardwareFlow, bool softwareFlow,
+                           bool local) {
+    termios t = Load(settings);
+    auto put = [](tcflag_t& flags, tcflag_t bits, bool on) { flags = on ? (flags | bits) : (flags & ~bits); };
+    put(t.c_cflag, CSTOPB, twoStopBits);
+    put(t.c_cflag, CRTSCTS, hardwareFlow);
+    put(t.c_iflag, IXON | IXOFF, softwareFlow);
+    put(t.c_cflag, CLOCAL, local);
+    Store(settings, t);
+}
+
+bool ErrorMeansPortGone(int error) { return error == EIO || error == ENXIO; }
+
+std::string PortErrorText(int error) {
+    if (error == EACCES || error == EPERM) return "permission denied: add yourself to the dialout group";
+    return std::strerror(error);
+}
+
 bool SettingsEqual(const TerminalSettings& a, const TerminalSettings& b) {
     termios x = Load(a);
     termios y = Load(b);
@@ -93,31 +132,51 @@ bool SettingsEqual(const TerminalSettings& a, const TerminalSettings& b) {
            cfgetispeed(&x) == cfgetispeed(&y) && cfgetospeed(&x) == cfgetospeed(&y);
 }
 
-int PosixSerialDevice::Open(const char* path) { return open(path, O_RDWR | O_NONBLOCK | O_NOCTTY); }
+namespace {
 
-bool PosixSerialDevice::SetExclusive(int fd) { return ioctl(fd, TIOCEXCL) == 0; }
+// The outcome of a call that returns 0 or -1 with errno set.
+DeviceResult Outcome(int status) { return DeviceResult{status == 0 ? 0 : errno}; }
 
-bool PosixSerialDevice::ClearExclusive(int fd) { return ioctl(fd, TIOCNXCL) == 0; }
+}  // namespace
 
-bool PosixSerialDevice::GetSettings(int fd, TerminalSettings& settings) {
+int PosixSerialDevice::Open(const char* path) {
+    int fd = open(path, O_RDWR | O_NONBLOCK | O_NOCTTY);
+    return fd >= 0 ? fd : -errno;
+}
+
+DeviceResult PosixSerialDevice::SetExclusive(int fd) { return Outcome(ioctl(fd, TIOCEXCL)); }
+
+DeviceResult PosixSerialDevice::ClearExclusive(int fd) { return Outcome(ioctl(fd, TIOCNXCL)); }
+
+DeviceResult PosixSerialDevice::GetSettings(int fd, TerminalSettings& settings) {
     termios t;
-    if (tcgetattr(fd, &t) != 0) return false;
+    if (tcgetattr(fd, &t) != 0) return DeviceResult{errno};
     Store(settings, t);
-    return true;
+    return {};
 }
 
-bool PosixSerialDevice::SetSettings(int fd, const TerminalSettings& settings) {
+DeviceResult PosixSerialDevice::SetSettings(int fd, const TerminalSettings& settings) {
     termios t = Load(settings);
-    return tcsetattr(fd, TCSANOW, &t) == 0;
+    return Outcome(tcsetattr(fd, TCSANOW, &t));
 }
 
-bool PosixSerialDevice::GetModemLines(int fd, int& word) { return ioctl(fd, TIOCMGET, &word) == 0; }
+DeviceResult PosixSerialDevice::SetSettingsAfterOutput(int fd, const TerminalSettings& settings) {
+    termios t = Load(settings);
+    return Outcome(tcsetattr(fd, TCSADRAIN, &t));
+}
 
-bool PosixSerialDevice::SetModemLines(int fd, int word) { return ioctl(fd, TIOCMSET, &word) == 0; }
+DeviceResult PosixSerialDevice::DrainOutput(int fd) { return Outcome(tcdrain(fd)); }
 
-long PosixSerialDevice::Write(int fd, const void* bytes, size_t count) { return write(fd, bytes, count); }
+DeviceResult PosixSerialDevice::GetModemLines(int fd, int& word) { return Outcome(ioctl(fd, TIOCMGET, &word)); }
 
-bool PosixSerialDevice::Close(int fd) { return close(fd) == 0; }
+DeviceResult PosixSerialDevice::SetModemLines(int fd, int word) { return Outcome(ioctl(fd, TIOCMSET, &word)); }
+
+long PosixSerialDevice::Write(int fd, const void* bytes, size_t count) {
+    long written = write(fd, bytes, count);
+    return written >= 0 ? written : -errno;
+}
+
+DeviceResult PosixSerialDevice::Close(int fd) { return Outcome(close(fd)); }
 
 namespace {
 PosixSerialDevice gPosixSerialDevice;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "app/DataWindow.h"
 #include "app/StopWatch.h"
 #include "app/Templates.h"
+#include "platform/services/SerialDevice.h"
 #include "platform/host/HeadlessHost.h"
 #include "tests/support/ToolboxFixture.h"
 
@@ -206,6 +208,7 @@ const Rect kFpsBox = Box(150, 70, 180, 80), kWarningBox = Box(200, 60, 300, 80);
 const Rect kCutoffBox = Box(150, 175, 300, 185), kMaxAtCutoffBox = Box(150, 185, 300, 195);
 const Rect kNSDelayBox = Box(150, 220, 250, 230), kEWDelayBox = Box(150, 242, 250, 250);
 const Rect kNSStateBox = Box(150, 230, 250, 242), kEWStateBox = Box(150, 250, 250, 262);
+const Rect kPortMessageBox = Box(0, 296, 320, 324);
 
 const ValueCase kValueCases[] = {
     {"Fps7", [](DataWindow& d) { d.DrawFPS(7); }, {kFpsBox, kWarningBox}, {{150, 80, "7"}}},
@@ -275,6 +278,23 @@ const ValueCase kValueCases[] = {
     {"ExposureOff", [](DataWindow& d) { d.DrawLongExposureState(false); }, {Box(150, 270, 250, 280)}, {{150, 280, "off"}}},
     {"AmplifierOff", [](DataWindow& d) { d.DrawAmpStateState(true); }, {Box(150, 280, 250, 290)}, {{150, 290, "off"}}},
     {"AmplifierOn", [](DataWindow& d) { d.DrawAmpStateState(false); }, {Box(150, 280, 250, 290)}, {{150, 290, "on"}}},
+    {"GuidingPortLost",
+     [](DataWindow& d) { d.SetPortLost(DataWindow::DeviceRows::kGuiding, true); },
+     {kNSStateBox, kEWStateBox},
+     {{150, 240, "port lost", 9, bold}, {150, 260, "port lost", 9, bold}}},
+    {"ExposurePortLost",
+     [](DataWindow& d) { d.SetPortLost(DataWindow::DeviceRows::kLongExposure, true); },
+     {Box(150, 270, 250, 280)},
+     {{150, 278, "port lost", 9, bold}}},
+    {"AmplifierPortLost",
+     [](DataWindow& d) { d.SetPortLost(DataWindow::DeviceRows::kAmplifier, true); },
+     {Box(150, 280, 250, 290)},
+     {{150, 288, "port lost", 9, bold}}},
+    {"PortMessage",
+     [](DataWindow& d) { d.DrawPortMessage("could not open /dev/ttyUSB0:", "permission denied"); },
+     {kPortMessageBox},
+     {{3, 306, "could not open /dev/ttyUSB0:"}, {3, 318, "permission denied"}}},
+    {"PortMessageErased", [](DataWindow& d) { d.DrawPortMessage("", ""); }, {kPortMessageBox}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, DataWindowValueTest, ::testing::ValuesIn(kValueCases),
@@ -504,6 +524,48 @@ TEST_F(DataWindowTest, WritesAReadablePicture) {
     EXPECT_TRUE(WritePortPNG(PortOf(dw), path));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
     if (keep == nullptr) std::filesystem::remove_all(folder);
+}
+
+// A lost port's rows keep saying so whatever their owner draws, come back with the
+// labels after an update, and are free again once the port is back.
+TEST_F(DataWindowTest, LostPortRowsStayUntilThePortIsBack) {
+    DataWindow dw;
+    dw.DrawDataWindow();
+    dw.DrawPortMessage("could not open /dev/ttyS0:", "Device or resource busy");
+    dw.SetPortLost(DataWindow::DeviceRows::kGuiding, true);
+    dw.DrawAutoGuideNSState(true, true);
+    dw.DrawAutoGuideEWState(false, false);
+    dw.DrawLongExposureState(true);
+    std::vector<Ink> inks = kLabelInks;
+    inks.insert(inks.end(), {{150, 240, "port lost", 9, bold},
+                             {150, 260, "port lost", 9, bold},
+                             {150, 280, "on"},
+                             {3, 306, "could not open /dev/ttyS0:"},
+                             {3, 318, "Device or resource busy"}});
+    GrafPort* port = PortOf(dw);
+    ExpectShows(port, {port->portRect}, inks, kWhite);
+    EXPECT_TRUE(dw.GetPortLost(DataWindow::DeviceRows::kGuiding));
+    EXPECT_FALSE(dw.GetPortLost(DataWindow::DeviceRows::kAmplifier));
+
+    // Uncovered: the labels, the lost rows and the message; not the value.
+    dw.DrawDataWindow();
+    inks.erase(std::find_if(inks.begin(), inks.end(), [](const Ink& i) { return i.text == "on"; }));
+    ExpectShows(port, {port->portRect}, inks, kWhite);
+
+    dw.SetPortLost(DataWindow::DeviceRows::kGuiding, false);
+    dw.DrawAutoGuideNSState(true, false);
+    std::vector<Ink> back = kLabelInks;
+    back.insert(back.end(),
+                {{150, 240, "guiding south"}, {3, 306, "could not open /dev/ttyS0:"}, {3, 318, "Device or resource busy"}});
+    ExpectShows(port, {port->portRect}, back, kWhite);
+}
+
+TEST_F(DataWindowTest, ThePermissionHintFitsTheWindow) {
+    DataWindow dw;
+    SetPort(PortOf(dw));
+    TextSize(9);
+    EXPECT_LE(3 + TextWidthOf(PortErrorText(EACCES)), RectWidth(PortOf(dw)->portRect));
+    EXPECT_GE(RectHeight(PortOf(dw)->portRect), 324);
 }
 
 }  // namespace

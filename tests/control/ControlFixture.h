@@ -109,6 +109,7 @@ protected:
         return uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
     }
 
+public:
     // The value boxes of the data window's guiding and switch rows.
     static constexpr Rect kNSStateBox{230, 150, 242, 250};
     static constexpr Rect kEWStateBox{250, 150, 262, 250};
@@ -116,6 +117,8 @@ protected:
     static constexpr Rect kEWDelayBox{240, 150, 250, 250};
     static constexpr Rect kLongExposureBox{270, 150, 280, 250};
     static constexpr Rect kAmplifierBox{280, 150, 290, 250};
+    // The serial-port message's two lines below the other rows.
+    static constexpr Rect kPortMessageBox{296, 0, 324, 320};
 
 private:
     InspectingHost* host_ = nullptr;

@@ -224,9 +224,8 @@ TEST_F(GuidingCommandsTest, OnlyTheFirstOpenMountPortGetsTheCommands) {
 }
 
 TEST_F(GuidingCommandsTest, WithoutAnOpenMountPortNothingIsWrittenOrQueued) {
-    // Cancelled dialog: every port closed, the functions kept.
-    serial_->BeginPortConfiguration();
-    serial_->FinishPortConfiguration(nullptr);
+    // Every port closed, the functions kept.
+    serial_->Close(-1);
     EXPECT_FALSE(serial_->NoAutoGuideSerialPort());
     EXPECT_EQ(serial_->GetPortDescriptor(0), -1);
     recorder().ClearRecords();
@@ -239,21 +238,29 @@ TEST_F(GuidingCommandsTest, WithoutAnOpenMountPortNothingIsWrittenOrQueued) {
     EXPECT_EQ(Wire(), "");
 }
 
-TEST_F(GuidingCommandsTest, ReconfiguringSendsTheQueueFirst) {
+TEST_F(GuidingCommandsTest, ReassigningTheMountPortSendsItsQueueBeforeClosingIt) {
     serial_->SendAutoGuideCorrection(SerialInterface::kSouth);
     Wire();
     serial_->BeginPortConfiguration();
+    EXPECT_EQ(Wire(), "") << "the port stays open through the dialog";
+    std::vector<int32_t> unused{SerialInterface::kNoFtn};
+    serial_->FinishPortConfiguration(&unused);
     EXPECT_EQ(Wire(), "#:Qs#");
     EXPECT_FALSE(serial_->GetGuidingNS());
-    serial_->FinishPortConfiguration(nullptr);
+    EXPECT_TRUE(serial_->GetFutureMessages().empty());
+    EXPECT_EQ(serial_->GetPortDescriptor(0), -1);
 }
 
-TEST_F(GuidingCommandsTest, ClosingDiscardsWhatIsStillQueued) {
+// No port closes on a moving mount: a queued stop goes out first, and a move that has
+// no queued stop (a key held) gets its own.
+TEST_F(GuidingCommandsTest, ClosingStopsTheMountFirst) {
     serial_->SendAutoGuideCorrection(SerialInterface::kSouth);
+    serial_->SendIndefiniteGuide(SerialInterface::kWest);
     Wire();
     serial_->Close(-1);
     EXPECT_TRUE(serial_->GetFutureMessages().empty());
-    EXPECT_EQ(Wire(), "");
+    EXPECT_EQ(Wire(), "#:Qs##:Qw#");
+    EXPECT_FALSE(serial_->GetGuidingNS() || serial_->GetGuidingEW());
 }
 
 TEST_F(GuidingCommandsTest, SV203InitialisationGoesToEverySV203PortOnly) {

@@ -144,7 +144,7 @@ TEST_F(PortDialogTest, AFunctionChosenIsKeptForTheNextDialogAndNothingClosesTheP
     EXPECT_EQ(DrainTerminal(terminal), "#:RG##:Mn#");
 
     // The next dialog shows the port's function; choosing "not used" closes it. The
-    // pending stop goes out as the dialog opens.
+    // pending stop goes out before the port closes.
     Choose(0, SerialInterface::kAutoGuideFtn, SerialInterface::kNoFtn);
     Click(kOK);
     DialogView view = Run(serial);
@@ -155,18 +155,94 @@ TEST_F(PortDialogTest, AFunctionChosenIsKeptForTheNextDialogAndNothingClosesTheP
     EXPECT_TRUE(serial.NoAutoGuideSerialPort());
 }
 
-TEST_F(PortDialogTest, OKWithoutChangesReopensThePortsWithTheirFunctions) {
+// A camera on the lines or a mount controller must not see the lines flicker when
+// the dialog is confirmed without changes.
+TEST_F(PortDialogTest, OKWithoutChangesLeavesThePortsUntouched) {
     PseudoTerminal& board = AddTerminalPort();
+    AddTerminalPort();
     SerialInterface serial(dataWindow());
     Choose(0, SerialInterface::kNoFtn, SerialInterface::kSV203Ftn);
+    Choose(1, SerialInterface::kNoFtn, SerialInterface::kExposureDTRFtn);
     Click(kOK);
     Run(serial);
     EXPECT_EQ(DrainTerminal(board), "BD0 SV1 M0 PS1 SV8 M0 PS8\rPS8\rPS1\r");
+    const int boardFd = serial.GetPortDescriptor(0);
+    const int cameraFd = serial.GetPortDescriptor(1);
+    ASSERT_GE(boardFd, 0);
+    ASSERT_GE(cameraFd, 0);
+    recorder().ClearRecords();
     Click(kOK);
     DialogView view = Run(serial);
     EXPECT_EQ(view.popupValue[0], SerialInterface::kSV203Ftn);
-    EXPECT_GE(serial.GetPortDescriptor(0), 0);
-    EXPECT_EQ(DrainTerminal(board), "BD0 SV1 M0 PS1 SV8 M0 PS8\rPS8\rPS1\r");
+    EXPECT_EQ(view.popupValue[1], SerialInterface::kExposureDTRFtn);
+    EXPECT_EQ(serial.GetPortDescriptor(0), boardFd);
+    EXPECT_EQ(serial.GetPortDescriptor(1), cameraFd);
+    EXPECT_EQ(DrainTerminal(board), "");
+    EXPECT_TRUE(recorder().Writes().empty());
+    EXPECT_TRUE(recorder().ModemWrites().empty());
+    EXPECT_TRUE(recorder().EndingCalls().empty());
+}
+
+// Only the port whose function changed is closed and opened again; the other keeps
+// its descriptor and lines.
+TEST_F(PortDialogTest, OnlyThePortWhoseFunctionChangedIsReopenedAndBroughtToRest) {
+    PseudoTerminal& board = AddTerminalPort();
+    AddTerminalPort();
+    SerialInterface serial(dataWindow());
+    ConfigurePorts(serial, {SerialInterface::kSV203Ftn, SerialInterface::kExposureDTRFtn});
+    DrainTerminal(board);
+    const int boardFd = serial.GetPortDescriptor(0);
+    const int oldCameraFd = serial.GetPortDescriptor(1);
+    recorder().ClearRecords();
+    Choose(1, SerialInterface::kExposureDTRFtn, SerialInterface::kAmpDTRInvertedFtn);
+    Click(kOK);
+    Run(serial);
+    EXPECT_EQ(serial.GetPortDescriptor(0), boardFd);
+    EXPECT_EQ(DrainTerminal(board), "") << "the board is neither started again nor switched";
+    EXPECT_TRUE(recorder().ModemWordsOf(boardFd).empty());
+    const int cameraFd = serial.GetPortDescriptor(1);
+    ASSERT_GE(cameraFd, 0);
+    EXPECT_EQ(serial.GetPortFunctions()[1], SerialInterface::kAmpDTRInvertedFtn);
+    using Call = RecordingSerialDevice::Call;
+    EXPECT_EQ(recorder().EndingCalls(),
+              (std::vector<RecordingSerialDevice::CallRecord>{{oldCameraFd, Call::kDrainOutput},
+                                                              {oldCameraFd, Call::kSetSettingsAfterOutput},
+                                                              {oldCameraFd, Call::kClearExclusive},
+                                                              {oldCameraFd, Call::kClose}}));
+    // Opened with DTR and RTS asserted, then the amplifier on: DTR alone, inverted.
+    const int all = kModemLineDTR | kModemLineRTS | kModemLineCTS | kModemLineDSR;
+    EXPECT_EQ(recorder().ModemWordsOf(cameraFd), (std::vector<int>{all, kModemLineDTR}));
+}
+
+// A guiding pulse under way when the dialog opens ends on time while the observer
+// chooses, and its stop reaches the mount, which stays open.
+TEST_F(PortDialogTest, AStopDueWhileTheDialogIsOpenGoesOutOnTime) {
+    PseudoTerminal& mount = AddTerminalPort();
+    SerialInterface serial(dataWindow());
+    ConfigurePorts(serial, {SerialInterface::kAutoGuideFtn});
+    const int fd = serial.GetPortDescriptor(0);
+    serial.SendAutoGuideCorrection(SerialInterface::kWest);
+    EXPECT_EQ(DrainTerminal(mount), "#:RG##:Mw#");
+    const uint64_t due = clock().PeekMicros() + 5 * 1000000 / 60;
+    // The observer answers only after the stop was due.
+    host().onWait = nullptr;
+    int waits = 0;
+    std::string seenWhileOpen;
+    host().onWait = [&] {
+        if (++waits < 3) clock().AdvanceTicks(3);
+        if (waits == 3) {
+            seenWhileOpen = DrainTerminal(mount);
+            Click(kCancel);
+        }
+    };
+    serial.Configure();
+    host().onWait = nullptr;
+    EXPECT_EQ(seenWhileOpen, "#:Qw#");
+    ASSERT_FALSE(recorder().Writes().empty());
+    EXPECT_EQ(recorder().Writes().back().bytes, "#:Qw#");
+    EXPECT_GE(recorder().Writes().back().micros, due);
+    EXPECT_FALSE(serial.GetGuidingEW());
+    EXPECT_EQ(serial.GetPortDescriptor(0), fd);
 }
 
 TEST_F(PortDialogTest, APortThatCannotBeOpenedEndsAsNotInUse) {
@@ -182,11 +258,13 @@ TEST_F(PortDialogTest, APortThatCannotBeOpenedEndsAsNotInUse) {
     EXPECT_EQ(view.popupValue[0], SerialInterface::kNoFtn);
 }
 
-TEST_F(PortDialogTest, CancelClosesEveryPortAndKeepsTheFunctions) {
+TEST_F(PortDialogTest, CancelLeavesEveryPortAsItWas) {
     PseudoTerminal& mount = AddTerminalPort();
     PseudoTerminal& camera = AddTerminalPort();
     SerialInterface serial(dataWindow());
     ConfigurePorts(serial, {SerialInterface::kAutoGuideFtn, SerialInterface::kExposureDTRAmpRTSFtn});
+    const int mountFd = serial.GetPortDescriptor(0);
+    const int cameraFd = serial.GetPortDescriptor(1);
     serial.SendAutoGuideCorrection(SerialInterface::kEast);
     DrainTerminal(mount);
     DrainTerminal(camera);
@@ -194,20 +272,21 @@ TEST_F(PortDialogTest, CancelClosesEveryPortAndKeepsTheFunctions) {
     Choose(1, SerialInterface::kExposureDTRAmpRTSFtn, SerialInterface::kNoFtn);  // undone by Cancel
     Click(kCancel);
     Run(serial);
-    EXPECT_EQ(DrainTerminal(mount), "#:Qe#");  // the queue was sent before closing
-    EXPECT_EQ(recorder().ClosedDescriptors().size(), 2u);
-    EXPECT_EQ(serial.GetPortDescriptor(0), -1);
-    EXPECT_EQ(serial.GetPortDescriptor(1), -1);
+    EXPECT_TRUE(recorder().EndingCalls().empty()) << "nothing was closed";
+    EXPECT_TRUE(recorder().ModemWrites().empty());
+    EXPECT_EQ(serial.GetPortDescriptor(0), mountFd);
+    EXPECT_EQ(serial.GetPortDescriptor(1), cameraFd);
     EXPECT_EQ(serial.GetPortFunctions()[0], SerialInterface::kAutoGuideFtn);
     EXPECT_EQ(serial.GetPortFunctions()[1], SerialInterface::kExposureDTRAmpRTSFtn);
-    // Nothing reaches any port until the dialog is confirmed again.
-    recorder().ClearRecords();
-    serial.SendAutoGuideCorrection(SerialInterface::kNorth);
+    // The pulse's stop is still queued (not discarded) and goes out when due.
+    ASSERT_EQ(serial.GetFutureMessages().size(), 1u);
+    clock().AdvanceTicks(SerialInterface::kCorrectionTicks);
+    serial.ProcessFutureMessages(false);
+    EXPECT_EQ(DrainTerminal(mount), "#:Qe#");
+    // The ports go on working.
     serial.TurnExposureOn();
-    serial.TurnAmpOff();
-    EXPECT_TRUE(recorder().Writes().empty());
-    EXPECT_TRUE(recorder().ModemWrites().empty());
-    EXPECT_FALSE(serial.GetExposureOn());
+    EXPECT_TRUE(serial.GetExposureOn());
+    EXPECT_EQ(recorder().ModemWordsOf(cameraFd).size(), 1u);
 }
 
 TEST_F(PortDialogTest, EscapeAndReturnAnswerTheDialog) {

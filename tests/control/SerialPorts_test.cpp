@@ -1,6 +1,7 @@
 // Opening, closing and listing serial ports.
 #include <sys/ioctl.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -229,6 +230,260 @@ TEST_F(SerialPortsTest, TheDialogListsAtMostEightPorts) {
     EXPECT_EQ(serial.GetPortPathList().back(), "/tmp/port7");
     serial.FinishPortConfiguration(nullptr);
     EXPECT_TRUE(serial.GetPortPathList().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A port another program left with two stop bits, RTS/CTS and XOFF flow control and
+// the modem-status lines obeyed is opened 8N1 without flow control, as a local line.
+TEST_F(SerialPortsTest, OpeningOverridesTheLineFormatAnEarlierProgramLeft) {
+    PseudoTerminal& terminal = AddTerminalPort();
+    PosixSerialDevice posix;
+    int watcher = posix.Open(terminal.PortPath().c_str());
+    ASSERT_GE(watcher, 0);
+    TerminalSettings left;
+    ASSERT_TRUE(posix.GetSettings(watcher, left));
+    SetSettingsLineFormat(left, true, true, true, false);
+    ASSERT_TRUE(posix.SetSettings(watcher, left));
+    ASSERT_TRUE(posix.GetSettings(watcher, left));
+    ASSERT_EQ(SettingsStopBits(left), 2);
+    ASSERT_TRUE(SettingsHaveHardwareFlowControl(left));
+    ASSERT_TRUE(SettingsHaveSoftwareFlowControl(left));
+    ASSERT_FALSE(SettingsIgnoreModemStatus(left));
+
+    SerialInterface serial(dataWindow());
+    ASSERT_TRUE(serial.OpenPort(terminal.PortPath().c_str(), 0));
+    TerminalSettings now;
+    ASSERT_TRUE(PosixSerialDevice().GetSettings(serial.GetPortDescriptor(0), now));
+    EXPECT_EQ(SettingsDataBits(now), 8);
+    EXPECT_FALSE(SettingsHaveParity(now));
+    EXPECT_EQ(SettingsStopBits(now), 1);
+    EXPECT_FALSE(SettingsHaveHardwareFlowControl(now));
+    EXPECT_FALSE(SettingsHaveSoftwareFlowControl(now));
+    EXPECT_TRUE(SettingsIgnoreModemStatus(now));
+    EXPECT_TRUE(SettingsAreRaw(now));
+    EXPECT_EQ(SettingsOutputSpeed(now), 9600);
+    serial.Close(-1);
+    // What the earlier program left is what it finds again.
+    TerminalSettings after;
+    ASSERT_TRUE(posix.GetSettings(watcher, after));
+    EXPECT_TRUE(SettingsEqual(left, after));
+    posix.Close(watcher);
+}
+
+// The last command written (a guiding stop at quit) leaves before the settings are
+// put back and the port is closed.
+TEST_F(SerialPortsTest, ClosingDrainsThenRestoresAfterTheOutputThenClosesInThatOrder) {
+    PseudoTerminal& mount = AddTerminalPort();
+    auto serial = std::make_unique<SerialInterface>(dataWindow());
+    ConfigurePorts(*serial, {SerialInterface::kAutoGuideFtn});
+    const int fd = serial->GetPortDescriptor(0);
+    serial->SendAutoGuideCorrection(SerialInterface::kNorth);
+    recorder().ClearRecords();
+    serial.reset();
+    using Call = RecordingSerialDevice::Call;
+    EXPECT_EQ(recorder().EndingCalls(),
+              (std::vector<RecordingSerialDevice::CallRecord>{{fd, Call::kDrainOutput},
+                                                              {fd, Call::kSetSettingsAfterOutput},
+                                                              {fd, Call::kClearExclusive},
+                                                              {fd, Call::kClose}}));
+    ASSERT_EQ(recorder().Writes().size(), 1u);
+    EXPECT_EQ(DrainTerminal(mount), "#:RG##:Mn##:Qn#");
+}
+
+// --- Ports that cannot be opened ----------------------------------------------------
+
+struct OpenFailureCase {
+    const char* name;
+    int error;  // made to fail with this; 0: a path that does not exist
+    const char* reason;
+};
+
+void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class OpenFailureTest : public ControlTest, public ::testing::WithParamInterface<OpenFailureCase> {};
+
+// The observer learns which port and why, in the data window and on standard error;
+// the port ends unused as before.
+TEST_P(OpenFailureTest, IsReportedWithItsReasonAndEndsUnused) {
+    const OpenFailureCase& c = GetParam();
+    std::string path = "/dev/no-such-serial-port";
+    if (c.error != 0) {
+        path = AddTerminalPort().PortPath();
+        recorder().FailFor(path, RecordingSerialDevice::Step::kOpen, c.error);
+    } else {
+        SerialPorts().AddGivenPort(path);
+    }
+    PseudoTerminal& good = AddTerminalPort();
+    SerialInterface serial(dataWindow());
+    testing::internal::CaptureStderr();
+    ConfigurePorts(serial, {SerialInterface::kAutoGuideFtn, SerialInterface::kSV203Ftn});
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(serial.GetPortFunctions()[0], SerialInterface::kNoFtn);
+    EXPECT_EQ(serial.GetPortDescriptor(0), -1);
+    EXPECT_GE(serial.GetPortDescriptor(1), 0) << "the other port opens";
+    EXPECT_NE(DrainTerminal(good), "");
+    const std::string first = "could not open " + path + ":";
+    EXPECT_EQ(stderrText, "scopecam: could not open " + path + ": " + c.reason + "\n");
+    EXPECT_TRUE(Shows(kPortMessageBox, [&](DataWindow& w) { w.DrawPortMessage(first, c.reason); }));
+    EXPECT_FALSE(Shows(kPortMessageBox, [&](DataWindow& w) { w.DrawPortMessage("", ""); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, OpenFailureTest,
+    ::testing::Values(OpenFailureCase{"Missing", 0, "No such file or directory"},
+                      OpenFailureCase{"Refused", EACCES, "permission denied: add yourself to the dialout group"},
+                      OpenFailureCase{"NotPermitted", EPERM, "permission denied: add yourself to the dialout group"},
+                      OpenFailureCase{"Busy", EBUSY, "Device or resource busy"}),
+    [](const ::testing::TestParamInfo<OpenFailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SerialPortsTest, AFailureAtALaterStepIsReportedWithThatStepsReason) {
+    PseudoTerminal& bad = AddTerminalPort();
+    recorder().FailFor(bad.PortPath(), RecordingSerialDevice::Step::kExclusive, EBUSY);
+    SerialInterface serial(dataWindow());
+    testing::internal::CaptureStderr();
+    ConfigurePorts(serial, {SerialInterface::kAutoGuideFtn});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "scopecam: could not open " + bad.PortPath() + ": Device or resource busy\n");
+    EXPECT_EQ(serial.GetPortFunctions()[0], SerialInterface::kNoFtn);
+}
+
+// A later OK that opens everything clears the message.
+TEST_F(SerialPortsTest, AnOKWithoutFailuresClearsTheMessage) {
+    SerialPorts().AddGivenPort("/dev/no-such-serial-port");
+    SerialInterface serial(dataWindow());
+    testing::internal::CaptureStderr();
+    ConfigurePorts(serial, {SerialInterface::kAutoGuideFtn});
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(Shows(kPortMessageBox, [](DataWindow& w) { w.DrawPortMessage("", ""); }));
+    ConfigurePorts(serial, {SerialInterface::kNoFtn});
+    EXPECT_TRUE(Shows(kPortMessageBox, [](DataWindow& w) { w.DrawPortMessage("", ""); }));
+}
+
+// --- Lost ports ------------------------------------------------------------------------
+
+// A function, the command that finds its port gone, and the rows that then say so.
+struct LostCase {
+    const char* name;
+    SerialInterface::SerialPortFtn function;
+    std::function<void(SerialInterface&)> command;
+    std::vector<Rect> lostBoxes;
+    std::vector<Rect> otherBoxes;
+};
+
+void PrintTo(const LostCase& c, std::ostream* out) { *out << c.name; }
+
+class LostPortTest : public ControlTest, public ::testing::WithParamInterface<LostCase> {
+protected:
+    bool ShowsLost(const Rect& box) {
+        return Shows(box, [](DataWindow& w) {
+            for (auto rows : {DataWindow::DeviceRows::kGuiding, DataWindow::DeviceRows::kLongExposure,
+                              DataWindow::DeviceRows::kAmplifier})
+                w.SetPortLost(rows, true);
+        });
+    }
+};
+
+// The other end of the line goes away mid-run (a pseudo terminal's device end closed,
+// as a USB adapter pulled out): the next command finds out.
+TEST_P(LostPortTest, APortWhoseDeviceWentAwayIsMarkedLostOnceAndNotWrittenAgain) {
+    const LostCase& c = GetParam();
+    PseudoTerminal& terminal = AddTerminalPort();
+    SerialInterface serial(dataWindow());
+    ConfigurePorts(serial, {c.function});
+    ASSERT_GE(serial.GetPortDescriptor(0), 0);
+    DrainTerminal(terminal);
+    host().ResetBeeps();
+    recorder().ClearRecords();
+
+    terminal.CloseDevice();
+    c.command(serial);
+    EXPECT_TRUE(serial.GetPortLost(0));
+    EXPECT_EQ(serial.GetPortDescriptor(0), -1);
+    EXPECT_EQ(host().Beeps(), 1);
+    for (const Rect& box : c.lostBoxes) EXPECT_TRUE(ShowsLost(box));
+    for (const Rect& box : c.otherBoxes) EXPECT_FALSE(ShowsLost(box));
+    const size_t attempts = recorder().Writes().size();
+    EXPECT_EQ(attempts, 1u) << "the first failed write is the last";
+
+    // Whatever comes next writes nothing, beeps no more and keeps the rows.
+    c.command(serial);
+    serial.SendAutoGuideCorrection(SerialInterface::kNorth);
+    serial.TurnExposureOn();
+    serial.TurnAmpOff();
+    clock().AdvanceTicks(10);
+    serial.ProcessFutureMessages(false);
+    EXPECT_EQ(recorder().Writes().size(), attempts);
+    EXPECT_TRUE(recorder().ModemWrites().empty());
+    EXPECT_EQ(host().Beeps(), 1);
+    for (const Rect& box : c.lostBoxes) EXPECT_TRUE(ShowsLost(box));
+    EXPECT_EQ(serial.GetPortFunctions()[0], c.function) << "the next dialog shows what the port was";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, LostPortTest,
+    ::testing::Values(
+        LostCase{"Mount",
+                 SerialInterface::kAutoGuideFtn,
+                 [](SerialInterface& s) { s.SendIndefiniteGuide(SerialInterface::kNorth); },
+                 {ControlTest::kNSStateBox, ControlTest::kEWStateBox},
+                 {ControlTest::kLongExposureBox, ControlTest::kAmplifierBox}},
+        LostCase{"SV203Board",
+                 SerialInterface::kSV203Ftn,
+                 [](SerialInterface& s) { s.TurnAmpOff(); },
+                 {ControlTest::kLongExposureBox, ControlTest::kAmplifierBox},
+                 {ControlTest::kNSStateBox, ControlTest::kEWStateBox}}),
+    [](const ::testing::TestParamInfo<LostCase>& info) { return std::string(info.param.name); });
+
+// Line changes fail the same way on a real adapter that is pulled out; other errors
+// (a driver without modem lines) do not mean the port is gone.
+TEST_F(SerialPortsTest, ALineChangeFailingWithEioOrEnxioMarksTheLinePortLost) {
+    struct Case {
+        int error;
+        bool lost;
+    };
+    for (Case c : {Case{EIO, true}, Case{ENXIO, true}, Case{EINVAL, false}, Case{ENOTTY, false}}) {
+        SCOPED_TRACE(c.error);
+        SerialPorts().ClearGivenPorts();
+        PseudoTerminal& camera = AddTerminalPort();
+        SerialInterface serial(dataWindow());
+        ConfigurePorts(serial, {SerialInterface::kAmpDTRFtn});
+        recorder().FailFor(camera.PortPath(), RecordingSerialDevice::Step::kSetModemLines, c.error);
+        host().ResetBeeps();
+        serial.TurnAmpOff();
+        EXPECT_EQ(serial.GetPortLost(0), c.lost);
+        EXPECT_EQ(host().Beeps(), c.lost ? 1 : 0);
+        EXPECT_EQ(Shows(kAmplifierBox, [](DataWindow& w) { w.SetPortLost(DataWindow::DeviceRows::kAmplifier, true); }),
+                  c.lost);
+        recorder().ClearFailures();
+    }
+}
+
+// Once the device is back the port dialog assigns the port afresh: a new descriptor,
+// the rows show the state again, and the commands reach it.
+TEST_F(SerialPortsTest, ALostPortIsOpenedAfreshWhenTheDialogAssignsItAgain) {
+    PseudoTerminal& camera = AddTerminalPort();
+    SerialInterface serial(dataWindow());
+    ConfigurePorts(serial, {SerialInterface::kExposureDTRFtn});
+    const int oldFd = serial.GetPortDescriptor(0);
+    recorder().FailFor(camera.PortPath(), RecordingSerialDevice::Step::kSetModemLines, ENXIO);
+    serial.TurnExposureOn();
+    ASSERT_TRUE(serial.GetPortLost(0));
+    recorder().ClearFailures();
+    recorder().ClearRecords();
+
+    ConfigurePorts(serial, {SerialInterface::kExposureDTRFtn});  // the same function, confirmed
+    EXPECT_FALSE(serial.GetPortLost(0));
+    const int fd = serial.GetPortDescriptor(0);
+    ASSERT_GE(fd, 0);
+    ASSERT_FALSE(recorder().ClosedDescriptors().empty());
+    EXPECT_EQ(recorder().ClosedDescriptors().front(), oldFd);
+    EXPECT_TRUE(Shows(kLongExposureBox, [](DataWindow& w) { w.DrawLongExposureState(false); }));
+    serial.TurnExposureOn();
+    EXPECT_EQ(recorder().ModemWordsOf(fd).back(), kModemLineDTR);
+    EXPECT_TRUE(Shows(kLongExposureBox, [](DataWindow& w) { w.DrawLongExposureState(true); }));
 }
 
 }  // namespace

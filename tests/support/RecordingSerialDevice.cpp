@@ -1,5 +1,7 @@
 #include "tests/support/RecordingSerialDevice.h"
 
+#include <cerrno>
+
 #include "platform/Events.h"
 #include "platform/Toolbox.h"
 #include "platform/services/Clock.h"
@@ -8,13 +10,16 @@ RecordingSerialDevice::RecordingSerialDevice() : previous_(UseSerialDevice(this)
 
 RecordingSerialDevice::~RecordingSerialDevice() { UseSerialDevice(previous_); }
 
-bool RecordingSerialDevice::Fails(int fd, Step step) const {
-    auto it = pathOf_.find(fd);
-    return it != pathOf_.end() && failures_.count({it->second, step}) != 0;
+int RecordingSerialDevice::FailureOf(int fd, Step step) const {
+    auto path = pathOf_.find(fd);
+    if (path == pathOf_.end()) return 0;
+    auto failure = failures_.find({path->second, step});
+    return failure == failures_.end() ? 0 : failure->second;
 }
 
 int RecordingSerialDevice::Open(const char* path) {
-    if (failures_.count({path, Step::kOpen})) return -1;
+    auto failure = failures_.find({path, Step::kOpen});
+    if (failure != failures_.end()) return -failure->second;
     int fd = PosixSerialDevice::Open(path);
     if (fd >= 0) {
         pathOf_[fd] = path;
@@ -23,28 +28,47 @@ int RecordingSerialDevice::Open(const char* path) {
     return fd;
 }
 
-bool RecordingSerialDevice::SetExclusive(int fd) {
-    return !Fails(fd, Step::kExclusive) && PosixSerialDevice::SetExclusive(fd);
+DeviceResult RecordingSerialDevice::SetExclusive(int fd) {
+    if (int error = FailureOf(fd, Step::kExclusive)) return DeviceResult{error};
+    return PosixSerialDevice::SetExclusive(fd);
 }
 
-bool RecordingSerialDevice::GetSettings(int fd, TerminalSettings& settings) {
-    return !Fails(fd, Step::kGetSettings) && PosixSerialDevice::GetSettings(fd, settings);
+DeviceResult RecordingSerialDevice::ClearExclusive(int fd) {
+    endingCalls_.push_back({fd, Call::kClearExclusive});
+    return PosixSerialDevice::ClearExclusive(fd);
 }
 
-bool RecordingSerialDevice::SetSettings(int fd, const TerminalSettings& settings) {
-    return !Fails(fd, Step::kSetSettings) && PosixSerialDevice::SetSettings(fd, settings);
+DeviceResult RecordingSerialDevice::GetSettings(int fd, TerminalSettings& settings) {
+    if (int error = FailureOf(fd, Step::kGetSettings)) return DeviceResult{error};
+    return PosixSerialDevice::GetSettings(fd, settings);
 }
 
-bool RecordingSerialDevice::GetModemLines(int fd, int& word) {
-    if (failModemReads_) return false;
+DeviceResult RecordingSerialDevice::SetSettings(int fd, const TerminalSettings& settings) {
+    if (int error = FailureOf(fd, Step::kSetSettings)) return DeviceResult{error};
+    return PosixSerialDevice::SetSettings(fd, settings);
+}
+
+DeviceResult RecordingSerialDevice::SetSettingsAfterOutput(int fd, const TerminalSettings& settings) {
+    endingCalls_.push_back({fd, Call::kSetSettingsAfterOutput});
+    return PosixSerialDevice::SetSettingsAfterOutput(fd, settings);
+}
+
+DeviceResult RecordingSerialDevice::DrainOutput(int fd) {
+    endingCalls_.push_back({fd, Call::kDrainOutput});
+    return PosixSerialDevice::DrainOutput(fd);
+}
+
+DeviceResult RecordingSerialDevice::GetModemLines(int fd, int& word) {
+    if (failModemReads_) return DeviceResult{EINVAL};
     word = Lines(fd);
-    return true;
+    return {};
 }
 
-bool RecordingSerialDevice::SetModemLines(int fd, int word) {
+DeviceResult RecordingSerialDevice::SetModemLines(int fd, int word) {
+    if (int error = FailureOf(fd, Step::kSetModemLines)) return DeviceResult{error};
     modemWrites_.push_back({fd, word});
     lines_[fd] = word;
-    return true;
+    return {};
 }
 
 // The clock is read without moving it, so that recording does not change the timing
@@ -56,7 +80,8 @@ long RecordingSerialDevice::Write(int fd, const void* bytes, size_t count) {
     return PosixSerialDevice::Write(fd, bytes, count);
 }
 
-bool RecordingSerialDevice::Close(int fd) {
+DeviceResult RecordingSerialDevice::Close(int fd) {
+    endingCalls_.push_back({fd, Call::kClose});
     closed_.push_back(fd);
     pathOf_.erase(fd);
     lines_.erase(fd);
@@ -78,5 +103,6 @@ std::vector<int> RecordingSerialDevice::ModemWordsOf(int fd) const {
 void RecordingSerialDevice::ClearRecords() {
     modemWrites_.clear();
     writes_.clear();
+    endingCalls_.clear();
     closed_.clear();
 }
