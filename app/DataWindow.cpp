@@ -71,7 +71,7 @@ struct Label {
 constexpr Label kLabels[] = {
     {"StopWatch (seconds): ", 3, 30},
     {"Alarm (seconds): ", 3, 60},
-    {"FPS (of program, not camera): ", 3, 80},
+    {"FPS (camera frames): ", 3, 80},
     {"Event Pause (ticks): ", 3, 90},
     {"Remaining Batch: ", 3, 120},
     {"Red", 150, 165},

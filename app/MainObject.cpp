@@ -60,6 +60,13 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
         ProcessStopWatchAndAlarm();
         SetPort(port);
     });
+    observingInModalLoops = std::make_unique<ScopedBackgroundTask>([this] {
+        if (!dispatching || inIdle || frameWindowsGroup->GetCutoffDragStepsFrames()) return;
+        GrafPtr port;
+        GetPort(&port);
+        DoIdle();
+        SetPort(port);
+    });
     MenuBarInit();
     // A key released while a dialog or menu holds the loop (an arrow that moved the
     // mount) is handled at once.
@@ -71,6 +78,7 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
 MainObject::~MainObject() {
     SetModalKeyUpHandler(nullptr);
     SetQuitRequestFlag(nullptr);
+    observingInModalLoops.reset();
     deviceDeadlines.reset();
     // A quit while an arrow key is held or a pulse runs must not leave the mount
     // moving, nor an exposure line on.
@@ -119,6 +127,16 @@ void MainObject::Run() {
 }
 
 void MainObject::DoEvent(EventRecord event) {
+    // Modal loops that this event opens keep the idle cycle going.
+    const bool outer = !dispatching;
+    dispatching = true;
+    struct EndOfDispatch {
+        bool& flag;
+        bool outer;
+        ~EndOfDispatch() {
+            if (outer) flag = false;
+        }
+    } endOfDispatch{dispatching, outer};
     // A dialog's event goes to it first and is then dispatched all the same.
     if (IsDialogEvent(event)) DoDialogEvent(event);
     switch (event.what) {
@@ -218,6 +236,13 @@ void MainObject::DoUpdate(EventRecord& event) {
 }
 
 void MainObject::DoIdle() {
+    // A wait inside the cycle (a picture saved) does not start another cycle.
+    if (inIdle) return;
+    inIdle = true;
+    struct EndOfIdle {
+        bool& flag;
+        ~EndOfIdle() { flag = false; }
+    } endOfIdle{inIdle};
     ++idlePasses;
     if (options.frames >= 0 && idlePasses >= options.frames) quit = true;
     dataWindow->DrawMovieDuration(serialInterface->GetVideoPhase());

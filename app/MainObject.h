@@ -121,6 +121,12 @@ private:
     // stops that have come due go out and the alarm ends its exposure, so that nothing
     // the observer holds open lengthens a pulse or an exposure.
     std::unique_ptr<ScopedBackgroundTask> deviceDeadlines;
+    // While an event is being handled, a menu held open, a dialog or a drag holds the
+    // loop: the idle cycle runs at every wait of the toolbox meanwhile, so that frames
+    // are shown, recorded and guided on as in the loop.
+    std::unique_ptr<ScopedBackgroundTask> observingInModalLoops;
+    bool dispatching = false;
+    bool inIdle = false;
 };
 
 extern MainObject* gMainObject;

@@ -246,8 +246,10 @@ void FrameWindowsGroup::HandleMouseDownInFocusAidWindow() {
         // chart answer the band as it changes.
         std::optional<ScopedBackgroundTask> framesDuringDrag;
         if (frameStepDuringCutoffDrag) framesDuringDrag.emplace([this, atPress] { StepFrameDuringCutoffDrag(atPress); });
+        cutoffDragStepsFrames = framesDuringDrag.has_value();
         lowChanged = lowCutoffSlider->ProcessMouse(hit);
         if (!lowChanged) highChanged = highCutoffSlider->ProcessMouse(hit);
+        cutoffDragStepsFrames = false;
     }
     // The frames of the drag measured with the thumbs' passing values; the release sets
     // the cutoffs from where the thumbs came to rest, starting from those of the press.

@@ -130,6 +130,8 @@ public:
     // It runs while the observer drags a cutoff slider, so that the chart goes on
     // frame by frame and measures with the cutoff being dragged.
     void SetFrameStepDuringCutoffDrag(std::function<void()> step) { frameStepDuringCutoffDrag = std::move(step); }
+    // Whether a cutoff drag is stepping the frames itself.
+    bool GetCutoffDragStepsFrames() const { return cutoffDragStepsFrames; }
 
     // --- Picture saving (PictureSaving.cpp) ---------------------------------------------
 
@@ -215,6 +217,7 @@ private:
     int32_t focusAidDim = -1;
     int32_t pow2Dim = 128;
     std::function<void()> frameStepDuringCutoffDrag;
+    bool cutoffDragStepsFrames = false;
     // Horizontal position of the next point of the focus-aid history.
     int32_t focusAidPlotX = 240;
     // Where pictures go, how their names begin and the number of the next one.

@@ -100,7 +100,9 @@ int WebcamInterface::DoIdle() {
         if (grabber->Gone()) NoteCameraGone();
         return 0;
     }
-    if (!recordingMovie) return 2;
+    // In preview only a frame the camera delivered since the last pass is fresh: the
+    // pipeline, the autoguider and the batch see each camera frame once.
+    if (!recordingMovie) return result == CaptureResult::kFreshFrame ? 2 : 0;
     if (result == CaptureResult::kFreshFrame) RecordFrame();
     return 1;
 }

@@ -45,8 +45,9 @@ public:
     // Opens the source, sizes the raw frame buffer to it and starts the preview; false
     // when no camera works.
     bool Init();
-    // 0: no camera or a capture error; 1: a movie is being recorded; 2: previewing, the
-    // raw frame buffer holds the present frame.
+    // 0: no camera, a capture error, or no new frame since the last pass; 1: a movie is
+    // being recorded; 2: previewing, the raw frame buffer holds a frame the camera
+    // delivered since the last pass.
     int DoIdle();
     bool GetRecordingMovie() const { return recordingMovie; }
     // Starts a recording when none runs, otherwise stops it.

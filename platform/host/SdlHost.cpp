@@ -327,6 +327,7 @@ void SdlHost::ReleaseIfDesktopButtonUp() {
 // ---- The toolbox's side --------------------------------------------------------------
 
 void SdlHost::PumpEvents(std::deque<EventRecord>& queue, uint64_t waitMicros) {
+    KeepSurvivingDisplayErrors();
     PresentHeldBackWindows();
     FinishFrameGesture(queue);
     updatesPosted_ = false;

@@ -57,6 +57,15 @@ void SurviveDisplayErrors() {
     sPreviousHandler = XSetErrorHandler(ErrorReported);
 }
 
+void KeepSurvivingDisplayErrors() {
+    if (!sSurviving) return;
+    // Setting the handler sends the server nothing; whatever put another one in place
+    // (a library's own, or Xlib's default, which ends the process) is kept as the
+    // one to put back at the end.
+    XErrorHandler previous = XSetErrorHandler(ErrorReported);
+    if (previous != ErrorReported) sPreviousHandler = previous;
+}
+
 void StopSurvivingDisplayErrors() {
     if (!sSurviving) return;
     sSurviving = false;

@@ -27,6 +27,9 @@ void WatchDisplayConnection(void (*lost)());
 // changed, which this program never does). SDL's temporary handlers around its own
 // risky requests still come first and put this one back.
 void SurviveDisplayErrors();
+// Puts the handler of SurviveDisplayErrors back in place if something replaced it
+// since; called at every wait of the desktop host.
+void KeepSurvivingDisplayErrors();
 // Puts back the handler that was there before SurviveDisplayErrors (SDL's), so that
 // SDL finds its own when it closes; nothing when it was not installed.
 void StopSurvivingDisplayErrors();

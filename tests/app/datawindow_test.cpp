@@ -143,7 +143,7 @@ TEST_F(DataWindowTest, OpensShownFromItsTemplate) {
 const std::vector<Ink> kLabelInks = {
     {3, 30, "StopWatch (seconds): "},
     {3, 60, "Alarm (seconds): "},
-    {3, 80, "FPS (of program, not camera): "},
+    {3, 80, "FPS (camera frames): "},
     {3, 90, "Event Pause (ticks): "},
     {3, 120, "Remaining Batch: "},
     {150, 165, "Red"},

@@ -288,6 +288,9 @@ TEST_F(MainObjectTest, IdleCycleGuidesOnlyWhileAnAutoguideRectangleIsDefined) {
         app.DoEvent(NextEvent());
         ASSERT_NE(group->GetAutoGuideBoundsRect().left, -1);
         app.GetAutoGuider()->InitializeAutoGuideGoalCentroid(Point{0, 0});
+        // The next frame, the spot a few pixels on, is measured; the pass after it
+        // sends the correction.
+        clock().AdvanceTicks(2);
         app.DoIdle();
         app.DoIdle();
         EXPECT_NE(mount.ReadAvailable().find("#:RG#"), std::string::npos);

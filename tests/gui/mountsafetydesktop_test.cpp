@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -66,10 +67,16 @@ protected:
         mount_.Step();
         return !(mount_.MovingNorth() || mount_.MovingSouth() || mount_.MovingEast() || mount_.MovingWest());
     }
-    bool Key(const std::string& how, const std::string& key) {
-        const bool ok = Xdotool({how, key});
-        RunPasses(150ms);
-        return ok;
+    // Runs the loop until done says so (at most a few seconds: the sanitizers slow
+    // everything down); done's last answer.
+    bool RunUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!done() && std::chrono::steady_clock::now() < end) Pass();
+        return done();
+    }
+    bool Moving(bool north, bool south) {
+        mount_.Step();
+        return mount_.MovingNorth() == north && mount_.MovingSouth() == south;
     }
 
     SimulatedMount mount_;
@@ -79,21 +86,21 @@ protected:
 };
 
 TEST_F(MountSafetyDesktopTest, OverlappingArrowsOfOneAxisLeaveTheMountStill) {
-    ASSERT_TRUE(Key("keydown", "Up"));
-    EXPECT_TRUE(mount_.MovingNorth());
-    ASSERT_TRUE(Key("keydown", "Down"));
-    EXPECT_TRUE(mount_.MovingSouth());
-    EXPECT_FALSE(mount_.MovingNorth());
-    ASSERT_TRUE(Key("keyup", "Down"));
-    ASSERT_TRUE(Key("keyup", "Up"));
-    EXPECT_TRUE(MountStill());
+    ASSERT_TRUE(Xdotool({"keydown", "Up"}));
+    EXPECT_TRUE(RunUntil([&] { return Moving(true, false); }));
+    ASSERT_TRUE(Xdotool({"keydown", "Down"}));
+    EXPECT_TRUE(RunUntil([&] { return Moving(false, true); })) << "the newest arrow drives the axis";
+    ASSERT_TRUE(Xdotool({"keyup", "Down"}));
+    EXPECT_TRUE(RunUntil([&] { return Moving(true, false); })) << "back to the arrow still held";
+    ASSERT_TRUE(Xdotool({"keyup", "Up"}));
+    EXPECT_TRUE(RunUntil([&] { return MountStill(); }));
 }
 
 // The about box holds the loop until it is answered; the arrow released meanwhile
 // still stops the mount at once.
 TEST_F(MountSafetyDesktopTest, AnArrowReleasedWhileTheAboutBoxIsUpStopsTheMount) {
-    ASSERT_TRUE(Key("keydown", "Up"));
-    ASSERT_TRUE(mount_.MovingNorth());
+    ASSERT_TRUE(Xdotool({"keydown", "Up"}));
+    ASSERT_TRUE(RunUntil([&] { return Moving(true, false); }));
     std::atomic<bool> stillAsTheDialogEnds{false};
     std::thread hand([&] {
         std::this_thread::sleep_for(500ms);
