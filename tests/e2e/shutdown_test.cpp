@@ -90,6 +90,21 @@ protected:
         return r.status == 0;
     }
 
+    // Gives the keyboard to the level-adjusted window. The window can be found a moment
+    // before it is shown, when the server still refuses it the focus: a few tries.
+    bool FocusObserverWindow() {
+        ChildResult r;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            r = RunChild({"env", "DISPLAY=" + display_.Name(), "xdotool", "search", "--sync", "--name",
+                          "Level Adjusted Frame", "windowfocus", "--sync"},
+                         20s);
+            if (r.status == 0) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        ADD_FAILURE() << r.output;
+        return false;
+    }
+
     XvfbDisplay display_;
     PseudoTerminal mount_;
     TempFolder config_{"scopecam-shutdown"};
@@ -99,7 +114,7 @@ protected:
 TEST_F(ShutdownSession, SigtermDuringAManualMoveStopsTheMountAndExitsCleanly) {
     StartScopecam();
     // The observer's window takes the keys.
-    ASSERT_TRUE(Xdotool({"search", "--sync", "--name", "Level Adjusted Frame", "windowfocus", "--sync"}));
+    ASSERT_TRUE(FocusObserverWindow());
     std::string received;
     // The port was opened at start and brought to rest: nothing for the mount yet.
     ReadUntil(mount_, received, "#", 300ms);
@@ -127,7 +142,7 @@ TEST_F(ShutdownSession, SigtermDuringAManualMoveStopsTheMountAndExitsCleanly) {
 // connection.
 TEST_F(ShutdownSession, TheDisplayGoingAwayDuringAManualMoveStopsTheMountAndEndsTheProgram) {
     StartScopecam();
-    ASSERT_TRUE(Xdotool({"search", "--sync", "--name", "Level Adjusted Frame", "windowfocus", "--sync"}));
+    ASSERT_TRUE(FocusObserverWindow());
     ASSERT_TRUE(Xdotool({"keydown", "Up"}));
     std::string received;
     ReadUntil(mount_, received, "#:Mn#", 10s);
