@@ -201,13 +201,21 @@ void HistogramsDialog::ProcessMouse() {
     ApplyLevelsToPresentFrame();
 }
 
-// Red, green and blue get the range their histograms occupy, gamma 1; a channel at
-// one level gets equal cutoffs, and an empty histogram leaves its cutoffs alone. The
+// Red, green and blue get the range their histograms occupy, gamma 1; an empty
+// histogram leaves its cutoffs alone. The dark cutoff always stays below the light
+// one: a channel at one level gets the one-level window that ends at it (0 to 1 for
+// level 0), so that the level shows bright rather than vanishing into black. The
 // value channel keeps its levels.
 void HistogramsDialog::AutoRGBLevels() {
     for (int c = 1; c <= 3; ++c) {
-        const int dark = FirstOccupiedLevel(*histograms[c], 0, 1);
-        const int light = FirstOccupiedLevel(*histograms[c], kLevels - 1, -1);
+        int dark = FirstOccupiedLevel(*histograms[c], 0, 1);
+        int light = FirstOccupiedLevel(*histograms[c], kLevels - 1, -1);
+        if (dark >= 0 && dark == light) {
+            if (light == 0)
+                light = 1;
+            else
+                dark = light - 1;
+        }
         if (dark >= 0) darkCutoffs[c] = dark;
         if (light >= 0) lightCutoffs[c] = light;
         gammas[c] = 1.0;

@@ -1,5 +1,6 @@
 #include "display/LevelsSlider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -153,11 +154,8 @@ bool LevelsSlider::DragDarkThumb(Point start) {
     const int oldDark = darkCutoff;
     FollowMouseUntilRelease(start, [this](Point m, Point p) {
         darkCutoff += unitsPerPixel * (m.h - p.h);
-        if (darkCutoff < 0) {
-            darkCutoff = 0;
-        } else if (darkCutoff >= lightCutoff) {
-            darkCutoff = lightCutoff - 1;
-        }
+        // Never past the light cutoff, never below 0, whatever the cutoffs were set to.
+        darkCutoff = std::clamp(darkCutoff, 0, std::max(lightCutoff - 1, 0));
         darkThumbRect = CutoffThumbRect(darkCutoff);
         DrawLevelsSlider();
     });
@@ -169,11 +167,7 @@ bool LevelsSlider::DragLightThumb(Point start) {
     const int oldLight = lightCutoff;
     FollowMouseUntilRelease(start, [this](Point m, Point p) {
         lightCutoff += unitsPerPixel * (m.h - p.h);
-        if (lightCutoff <= darkCutoff) {
-            lightCutoff = darkCutoff + 1;
-        } else if (lightCutoff > MaxCutoff()) {
-            lightCutoff = MaxCutoff();
-        }
+        lightCutoff = std::clamp(lightCutoff, std::min(darkCutoff + 1, MaxCutoff()), MaxCutoff());
         lightThumbRect = CutoffThumbRect(lightCutoff);
         DrawLevelsSlider();
     });

@@ -30,8 +30,11 @@ double WindowToBufferFactor(const Rect& buffer, const Rect& port) {
 
 int16_t ToBuffer(int16_t c, double f) { return static_cast<int16_t>(c * f); }
 
-// A square of side pow2Dim centred on m (window coordinates), moved without changing
-// its size so that it lies inside the frame d. Right and bottom belong to it.
+// The smallest focus square offered on a small frame.
+constexpr int kSmallestFocusSquare = 32;
+
+// A square of the given side centred on m (buffer coordinates), moved without
+// changing its size so that it lies inside the frame d. Right and bottom belong to it.
 Rect SquareAround(Point m, int side, const Rect& d) {
     const int s = side / 2;
     Rect r = MakeRect(m.h - s, m.v - s, m.h + s - 1, m.v + s - 1);
@@ -88,10 +91,28 @@ bool FrameWindowsGroup::HandleMouseDownInContent(WindowPtr window, Point where, 
     return false;
 }
 
+namespace {
+
+// The side of the focus square for a frame: the chosen side, or the largest power of
+// two that fits a smaller frame; 0 when not even the smallest square fits.
+int FocusSquareSide(int chosen, const Rect& frame) {
+    int side = chosen;
+    while (side > kSmallestFocusSquare && (side > frame.bottom || side > frame.right)) side /= 2;
+    return side <= frame.bottom && side <= frame.right ? side : 0;
+}
+
+}  // namespace
+
 void FrameWindowsGroup::ClickDragDefineRect(GWorldWrapper* frame, WindowPtr window, bool pow2, Rect& rect) {
     const Rect d = frame->GetDim();
-    // A square that cannot fit the frame is not offered at all.
-    if (pow2 && (pow2Dim > d.bottom || pow2Dim > d.right)) return;
+    // The square is made in buffer pixels whatever the window's size, so that its side
+    // is the one the focus aid measures; a frame smaller than it gets the largest
+    // square that fits, and a frame too small for any is refused with a beep.
+    const int side = pow2 ? FocusSquareSide(pow2Dim, d) : 0;
+    if (pow2 && side == 0) {
+        SysBeep(1);
+        return;
+    }
 
     GrafPtr savedPort;
     GetPort(&savedPort);
@@ -109,15 +130,20 @@ void FrameWindowsGroup::ClickDragDefineRect(GWorldWrapper* frame, WindowPtr wind
         Point m;
         GetMouse(&m);
         if (m == previous) continue;
-        Rect r = pow2 ? SquareAround(m, pow2Dim, d) : SpanBetween(anchor, m);
-        r.left = std::max<int16_t>(r.left, 0);
-        r.top = std::max<int16_t>(r.top, 0);
-        if (r.right >= p.right - 1) r.right = static_cast<int16_t>(p.right - 1);
-        if (r.bottom >= p.bottom - 1) r.bottom = static_cast<int16_t>(p.bottom - 1);
+        if (pow2) {
+            const Point centre{ToBuffer(m.v, f), ToBuffer(m.h, f)};
+            rect = SquareAround(centre, side, d);
+        } else {
+            Rect r = SpanBetween(anchor, m);
+            r.left = std::max<int16_t>(r.left, 0);
+            r.top = std::max<int16_t>(r.top, 0);
+            if (r.right >= p.right - 1) r.right = static_cast<int16_t>(p.right - 1);
+            if (r.bottom >= p.bottom - 1) r.bottom = static_cast<int16_t>(p.bottom - 1);
+            rect = MakeRect(ToBuffer(r.left, f), ToBuffer(r.top, f), ToBuffer(r.right, f), ToBuffer(r.bottom, f));
+        }
         // A fresh copy of the frame erases the previous band (and, until the next
         // redraw, the other overlays).
         frame->CopyWorldBits(d, p, port);
-        rect = MakeRect(ToBuffer(r.left, f), ToBuffer(r.top, f), ToBuffer(r.right, f), ToBuffer(r.bottom, f));
         DrawHashedRect(window, rect);
         SetPort(port);
         previous = m;

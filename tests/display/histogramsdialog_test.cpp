@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cmath>
 #include <memory>
 #include <ostream>
@@ -287,7 +289,7 @@ TEST_F(HistogramsDialogTest, AutomaticLevelsFromTheHistograms) {
 
     ExpectLevels(0, 30, 255, 1.0);
     ExpectLevels(1, 12, 200, 1.0);
-    ExpectLevels(2, 128, 128, 1.0);  // one level: equal cutoffs
+    ExpectLevels(2, 127, 128, 1.0);  // one level: the one-level window ending at it
     ExpectLevels(3, 5, 250, 1.0);
     // The sliders are drawn at their new places.
     const Rect redDark = Slider(1).GetDarkThumbRect();
@@ -312,7 +314,7 @@ TEST_F(HistogramsDialogTest, AutomaticLevelsOfEmptyHistogramsKeepTheCutoffs) {
         for (int level = 0; level < 256; ++level) ASSERT_EQ(dialog->GetHistogram(c).GetBin(level), 0.0);
     PressInDialog(CentreOf(box));
     ExpectLevels(1, 12, 200, 1.0);
-    ExpectLevels(2, 128, 128, 1.0);
+    ExpectLevels(2, 127, 128, 1.0);
     ExpectLevels(3, 5, 250, 1.0);
 }
 
@@ -472,13 +474,79 @@ TEST_F(HistogramsDialogPipelineTest, AutomaticLevelsStretchThePresentFrame) {
     EXPECT_EQ(GetPixel(*adjusted, 0, 0).r, 0);
     EXPECT_EQ(GetPixel(*adjusted, 5, 5).r, 118);
     EXPECT_EQ(GetPixel(*adjusted, 15, 11).r, 254);
-    // Green at one level: everything at or below the dark cutoff goes to 0.
-    EXPECT_EQ(GetPixel(*adjusted, 5, 5).g, 0);
+    // Green at one level, 128: the one-level window 127..128 shows it at 256 x 1 / 2,
+    // not black.
+    EXPECT_EQ(GetPixel(*adjusted, 5, 5).g, 128);
 
     // Reset: neutral levels leave the frame as the raw frame.
     GetDialogItem(dialog->GetHistogramsDialog(), HistogramsDialog::kResetLevelsItem, nullptr, nullptr, &box);
     PressInDialog(CentreOf(box));
     EXPECT_TRUE(SameColours(*adjusted, *raw));
+}
+
+}  // namespace
+
+namespace {
+
+// Seeded random frames (some of one level in a channel, some at 0 or 255) and random
+// drags of every thumb, Auto and Reset in any order: after each, every channel keeps
+// 0 <= dark < light <= 255 and its gamma within the track's 0..10.
+TEST_F(HistogramsDialogTest, LevelsStayInRangeWhateverTheObserverDoes) {
+    ShowDialog();
+    Rect autoBox, resetBox;
+    GetDialogItem(dialog->GetHistogramsDialog(), HistogramsDialog::kAutoLevelsItem, nullptr, nullptr, &autoBox);
+    GetDialogItem(dialog->GetHistogramsDialog(), HistogramsDialog::kResetLevelsItem, nullptr, nullptr, &resetBox);
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+        for (int step = 0; step < 12; ++step) {
+            switch (pick(5)) {
+                case 0: {
+                    // A frame whose channels are each one fixed level (0, 255 or any) or
+                    // spread over a random range.
+                    auto frame = MakeFrame(8, 6);
+                    int fixed[3], low[3], high[3];
+                    for (int c = 0; c < 3; ++c) {
+                        const int kind = pick(4);
+                        fixed[c] = kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? pick(256) : -1;
+                        low[c] = pick(256);
+                        high[c] = low[c] + pick(256 - low[c]);
+                    }
+                    FillFrame(*frame, [&](int x, int y) {
+                        uint8_t v[3];
+                        for (int c = 0; c < 3; ++c)
+                            v[c] = static_cast<uint8_t>(fixed[c] >= 0 ? fixed[c]
+                                                                      : low[c] + (x + 8 * y) % (high[c] - low[c] + 1));
+                        return Rgb{v[0], v[1], v[2]};
+                    });
+                    dialog->UpdateHistograms(frame.get(), frame->GetDim());
+                    PressInDialog(CentreOf(autoBox));
+                    break;
+                }
+                case 1: PressInDialog(CentreOf(resetBox)); break;
+                case 2: DragThumbBy(Slider(pick(4)).GetDarkThumbRect(), pick(600) - 300); break;
+                case 3: DragThumbBy(Slider(pick(4)).GetLightThumbRect(), pick(600) - 300); break;
+                default: {
+                    const Rect thumb = Slider(pick(4)).GetGammaThumbRect();
+                    DragThumbToHeight(thumb, thumb.top + pick(120) - 60);
+                    break;
+                }
+            }
+            for (int c = 0; c < 4; ++c) {
+                int dark = 0, light = 0;
+                double gamma = 0.0;
+                Slider(c).GetCutoffs(dark, light, gamma);
+                ASSERT_LE(0, dark) << "seed " << seed << " step " << step << " channel " << c;
+                ASSERT_LT(dark, light) << "seed " << seed << " step " << step << " channel " << c;
+                ASSERT_LE(light, 255) << "seed " << seed << " step " << step << " channel " << c;
+                ASSERT_EQ(dialog->GetDarkCutoffs()[c], dark);
+                ASSERT_EQ(dialog->GetLightCutoffs()[c], light);
+                const double shown = 1.0 / dialog->GetGammas()[c];
+                ASSERT_GE(shown, 0.0);
+                ASSERT_LE(shown, 10.0);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -48,8 +48,12 @@ TEST_F(RegionsTest, DragsDefineTheHistogramRectangle) {
         {"control-drag pushed inside", 640, 480, 0, 128, controlKey, 10, 10, 630, 470,
          MakeRect(512, 352, 639, 479)},
         {"control-drag at the top left", 640, 480, 0, 32, controlKey, 300, 300, 3, 5, MakeRect(0, 0, 31, 31)},
-        {"square taller than the frame", 320, 240, 0, 256, controlKey, 10, 10, 100, 100,
-         MakeRect(0, 0, 320, 240)},
+        {"a square taller than the frame gets the largest that fits", 320, 240, 0, 256, controlKey, 10, 10, 100,
+         100, MakeRect(36, 36, 163, 163)},
+        {"control-drag square in a half-size window, in buffer pixels", 640, 480, 320, 128, controlKey, 10, 10, 160,
+         120, MakeRect(256, 176, 383, 303)},
+        {"control-drag square in a three-quarter window, in buffer pixels", 640, 480, 480, 128, controlKey, 10, 10,
+         240, 180, MakeRect(256, 176, 383, 303)},
         {"plain drag clamped into the window", 640, 480, 0, 128, 0, 600, 400, 700, 520,
          MakeRect(600, 400, 639, 479)},
         {"plain drag in a half-size window", 640, 480, 320, 128, 0, 10, 20, 100, 80,
@@ -66,6 +70,15 @@ TEST_F(RegionsTest, DragsDefineTheHistogramRectangle) {
         EXPECT_EQ(host().Cursor(), 0) << c.what << ": the arrow is back";
         Release();
     }
+}
+
+// A frame too small for the smallest square: the control-drag is refused with a beep.
+TEST_F(RegionsTest, AFrameTooSmallForAnySquareRefusesTheControlDrag) {
+    Build(24, 18);
+    const Rect before = group_->GetHistogramBoundsRect();
+    DragInLevelAdjustedWindow(2, 2, 10, 10, controlKey);
+    EXPECT_EQ(group_->GetHistogramBoundsRect(), before);
+    EXPECT_EQ(host().Beeps(), 1);
 }
 
 TEST_F(RegionsTest, ReleaseBeforeTheFirstPollKeepsTheRectangle) {
