@@ -180,6 +180,10 @@ void RedrawIfDue(DialogRecord& dialog) {
 }  // namespace
 
 void ModalDialog(ModalFilterProcPtr filter, int16_t* itemHit) {
+    ++Toolbox().modalDialogsWaiting;
+    struct EndOfWait {
+        ~EndOfWait() { --Toolbox().modalDialogsWaiting; }
+    } endOfWait;
     int16_t hit = 0;
     DialogPtr dialog = GetDialogFromWindow(FrontWindow());
     while (dialog != nullptr && !QuitRequested()) {

@@ -34,6 +34,8 @@ struct ToolboxState {
     bool runningBackgroundTasks = false;
     std::function<void(const EventRecord&)> modalKeyUpHandler;
     const std::atomic<bool>* quitRequestFlag = nullptr;
+    // Modal dialogs waiting now (nested ones count each).
+    int modalDialogsWaiting = 0;
     // The menu and dialog managers' own state, made on first use by Menus.cpp and
     // Dialogs.cpp and released with the rest when the toolbox shuts down.
     std::shared_ptr<MenuManager> menus;

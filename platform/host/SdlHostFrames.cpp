@@ -3,6 +3,7 @@
 // the toolbox's frames (see SdlHost.h), and exposures become update events.
 #include <algorithm>
 
+#include "platform/ToolboxState.h"
 #include "platform/host/SdlHost.h"
 
 namespace {
@@ -35,6 +36,13 @@ void SdlHost::HandleWindowEvents() {
             case SDL_WINDOWEVENT_SIZE_CHANGED: AnswerResize(*s); break;
             case SDL_WINDOWEVENT_CLOSE: AnswerClose(*s); break;
             case SDL_WINDOWEVENT_MAXIMIZED: AnswerMaximise(*s); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                // The window manager gave the window the focus (a click on its title
+                // bar, the keyboard): it is the program's front window too, so that
+                // Hide Window and the keys act on it. A modal dialog keeps the front.
+                if (w->visible && IsProgramWindow(w) && Toolbox().modalDialogsWaiting == 0 && FrontWindow() != w)
+                    BringToFront(w);
+                break;
             default: break;
         }
     }
