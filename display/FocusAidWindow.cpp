@@ -57,10 +57,13 @@ const RGBColor kGridRed{8192, 0, 0};
 constexpr int kLabelRight = 235;
 constexpr int kLegendLeft = 250;
 constexpr int kLegendBaseline = 278;
-constexpr std::string_view kLegend = "Solid squared denote power spectrum ratio, Xs denote brightest pixel";
-constexpr std::string_view kNoSquareMessage = "You must specify histograms bounds rect of power of 2 dimensions.";
+constexpr std::string_view kLegend = "Squares: power ratio, X: brightest pixel";
+constexpr std::string_view kNoSquareMessage = "The focus aid measures a square of 32 to 256 pixels on a side.";
 constexpr std::string_view kHowToMessage =
-    "You can do this by control-clicking and dragging in the Level Adjusted Frame Window.";
+    "Make one with a right-button drag (or Super+drag) in the Level Adjusted Frame.";
+// The messages' margins and line spacing.
+constexpr int kMessageMargin = 10;
+constexpr int kMessageLineHeight = 16;
 
 Rect PortRectOf(WindowPtr window) {
     Rect r;
@@ -78,10 +81,36 @@ void DrawTextAt(int h, int v, std::string_view text) {
 
 void DrawTextEndingAt(int right, int v, std::string_view text) { DrawTextAt(right - TextWidthOf(text), v, text); }
 
+// Draws text from (left, baseline) on, breaking lines between words so that none
+// passes right; returns the baseline after the last line.
+int DrawWrappedText(int left, int baseline, int right, std::string_view text) {
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t space = text.find(' ', at);
+        const std::string_view word = text.substr(at, space == std::string_view::npos ? text.size() - at : space - at);
+        at = space == std::string_view::npos ? text.size() : space + 1;
+        const std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (!line.empty() && left + TextWidthOf(longer) > right) {
+            DrawTextAt(left, baseline, line);
+            baseline += kMessageLineHeight;
+            line = std::string(word);
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.empty()) DrawTextAt(left, baseline, line);
+    return baseline + kMessageLineHeight;
+}
+
+// Into the current port (the focus-aid window), wrapped inside it.
 void DrawNoSquareMessage() {
     ForeColor(redColor);
-    DrawTextAt(10, 20, kNoSquareMessage);
-    DrawTextAt(10, 40, kHowToMessage);
+    GrafPtr port;
+    GetPort(&port);
+    const int right = port->portRect.right - kMessageMargin;
+    const int next = DrawWrappedText(kMessageMargin, 20, right, kNoSquareMessage);
+    DrawWrappedText(kMessageMargin, next + 4, right, kHowToMessage);
 }
 
 void DrawSpectrumBox(float plotWidth) {
@@ -219,7 +248,7 @@ void FrameWindowsGroup::DrawFocusAidWindowAxes() {
     DrawTextEndingAt(kLabelRight, 15, "100%");
     DrawTextEndingAt(kLabelRight, 142, "50%");
     DrawTextEndingAt(kLabelRight, 270, "0%");
-    DrawTextAt(kLegendLeft, kLegendBaseline, kLegend);
+    DrawWrappedText(kLegendLeft, kLegendBaseline, port.right - kMessageMargin, kLegend);
 }
 
 void FrameWindowsGroup::EraseFocusAidWindow() {

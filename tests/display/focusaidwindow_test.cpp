@@ -422,6 +422,7 @@ TEST_F(FocusAidWindowTest, EraseFromTheMenuDrawsTheAxesForASquare) {
     // The legend from x 250 on baseline 278.
     EXPECT_GT(CountTextPixels(250, 268, port.right, 280), 100);
     EXPECT_EQ(CountTextPixels(236, 266, 250, 282), 0);
+    EXPECT_EQ(CountTextPixels(port.right - 6, 266, port.right, 282), 0) << "the legend ends inside the window";
     // Nothing of the spectrum.
     EXPECT_EQ(CountPixels(0, 0, 200, 120, kBoxGrey), 0);
 }
@@ -447,7 +448,9 @@ struct MessageCase {
 
 // Two red lines of text from (10, 20) and (10, 40) over what the window showed;
 // nothing else.
-TEST_F(FocusAidWindowTest, WithoutAValidSquareOnlyTheTwoMessageLinesAreDrawn) {
+// The two messages, wrapped inside the window: all their text lies between the
+// margins, in the lines below the top, and nothing else is drawn.
+TEST_F(FocusAidWindowTest, WithoutAValidSquareOnlyTheMessagesAreDrawnInsideTheWindow) {
     const MessageCase cases[] = {
         {"the whole frame", -1, -1, -1, -1},
         {"127 x 128", 100, 100, 226, 227},
@@ -460,12 +463,12 @@ TEST_F(FocusAidWindowTest, WithoutAValidSquareOnlyTheTwoMessageLinesAreDrawn) {
         const Rect port = WindowSize(Window());
         const int all = port.right * port.bottom;
         const int firstLine = CountTextPixels(10, 11, port.right, 23);
-        const int secondLine = CountTextPixels(10, 31, port.right, 43);
+        const int messages = CountTextPixels(10, 11, port.right - 10, 80);
         EXPECT_GT(firstLine, 200) << c.what;
-        EXPECT_GT(secondLine, 200) << c.what;
-        EXPECT_EQ(CountTextPixels(0, 0, port.right, port.bottom), firstLine + secondLine)
-            << c.what << ": no text elsewhere";
-        EXPECT_EQ(CountPixels(0, 0, port.right, port.bottom, kBlack), all - firstLine - secondLine)
+        EXPECT_GT(messages - firstLine, 300) << c.what << ": the second message below the first";
+        EXPECT_EQ(CountTextPixels(0, 0, port.right, port.bottom), messages)
+            << c.what << ": no text elsewhere, none past the right margin";
+        EXPECT_EQ(CountPixels(0, 0, port.right, port.bottom, kBlack), all - messages)
             << c.what << ": nothing else drawn";
         Release();
     }
