@@ -67,6 +67,20 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
         DoIdle();
         SetPort(port);
     });
+    guidingWakeUp = std::make_unique<ScopedWakeUpSource>([this] {
+        WakeUp next;
+        const auto& queued = serialInterface->GetFutureMessages();
+        // The queue goes out in order: its first message is the next to be due.
+        if (!queued.empty()) next.atMicros = TickDueMicros(static_cast<uint32_t>(queued.front().GetDueTick()));
+        return next;
+    });
+    frameWakeUp = std::make_unique<ScopedWakeUpSource>([this] {
+        WakeUp next;
+        if (!waitingForNextPass && !(dispatching && !inIdle)) return next;
+        next.fd = webcamInterface->FrameReadyDescriptor();
+        if (const uint64_t at = webcamInterface->NextFrameMicros(); at != 0) next.atMicros = at;
+        return next;
+    });
     MenuBarInit();
     // A key released while a dialog or menu holds the loop (an arrow that moved the
     // mount) is handled at once.
@@ -80,6 +94,8 @@ MainObject::~MainObject() {
     SetQuitRequestFlag(nullptr);
     observingInModalLoops.reset();
     deviceDeadlines.reset();
+    guidingWakeUp.reset();
+    frameWakeUp.reset();
     // A quit while an arrow key is held or a pulse runs must not leave the mount
     // moving, nor an exposure line on.
     if (serialInterface != nullptr) {
@@ -121,9 +137,22 @@ void MainObject::Run() {
     EventRecord event;
     while (!quit) {
         SetEventMask(everyEvent);
-        WaitNextEvent(everyEvent, &event, static_cast<uint32_t>(eventPause), nullptr);
+        WaitForNextEvent(&event);
         DoEvent(event);
     }
+}
+
+bool MainObject::WaitForNextEvent(EventRecord* event) {
+    waitingForNextPass = true;
+    const bool taken = WaitNextEvent(everyEvent, event, LongestSleepTicks(), nullptr);
+    waitingForNextPass = false;
+    return taken;
+}
+
+// With a pause of 0 the loop still sleeps, but only until the next work: it never
+// spins while nothing happens.
+uint32_t MainObject::LongestSleepTicks() const {
+    return eventPause > 0 ? static_cast<uint32_t>(eventPause) : kLongestIdleSleepTicks;
 }
 
 void MainObject::DoEvent(EventRecord event) {

@@ -25,7 +25,18 @@ public:
     MainObject(const MainObject&) = delete;
     MainObject& operator=(const MainObject&) = delete;
 
+    // The longest sleep of the loop's wait when the event pause is 0: the stopwatch and
+    // the data window stay live without a camera.
+    static constexpr uint32_t kLongestIdleSleepTicks = 6;
+
     void Run();
+    // One wait of the loop for its next event (null when none came): it sleeps until
+    // the next event, the camera's next frame, the next queued guiding message or
+    // LongestSleepTicks, whichever comes first. True when an event was taken.
+    bool WaitForNextEvent(EventRecord* event);
+    // The event pause as the longest sleep: 1..12 ticks as set, 0 up to
+    // kLongestIdleSleepTicks.
+    uint32_t LongestSleepTicks() const;
     void DoEvent(EventRecord event);
     void HandleMouseDown(EventRecord& event);
     void HandleKeyDown(char c, EventRecord event);
@@ -127,6 +138,13 @@ private:
     std::unique_ptr<ScopedBackgroundTask> observingInModalLoops;
     bool dispatching = false;
     bool inIdle = false;
+    // What ends the loop's sleep besides events: the next queued guiding message (for
+    // every wait of the toolbox), and the camera's next frame (for the loop's own wait
+    // and the waits of the modal loops that keep observing; other waits leave frames
+    // alone and would otherwise never sleep).
+    std::unique_ptr<ScopedWakeUpSource> guidingWakeUp;
+    std::unique_ptr<ScopedWakeUpSource> frameWakeUp;
+    bool waitingForNextPass = false;
 };
 
 extern MainObject* gMainObject;

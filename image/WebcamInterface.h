@@ -50,6 +50,11 @@ public:
     // delivered since the last pass.
     int DoIdle();
     bool GetRecordingMovie() const { return recordingMovie; }
+    // The camera's next frame, for the event wait (CaptureSource): a descriptor that
+    // becomes readable when a frame has come in, or -1; the clock time of the next
+    // frame, or 0 when unknown. Neither without a camera.
+    int FrameReadyDescriptor() const { return grabber ? grabber->FrameReadyDescriptor() : -1; }
+    uint64_t NextFrameMicros() const { return grabber ? grabber->NextFrameMicros() : 0; }
     // Starts a recording when none runs, otherwise stops it.
     void SaveMovie();
     void DoWebcamSettingsDialog();

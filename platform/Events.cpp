@@ -74,6 +74,33 @@ bool NextEvent(uint16_t mask, EventRecord* event) {
     return false;
 }
 
+// How long the event wait may sleep and what ends it early besides input.
+struct SleepPlan {
+    uint64_t micros;
+    std::vector<int> descriptors;
+};
+
+// The sleep up to longestMicros, cut short by the wake-up sources' next work.
+SleepPlan PlanSleep(uint64_t longestMicros) {
+    SleepPlan plan{longestMicros, {}};
+    // A copy: a source may add or remove sources while it is asked.
+    const auto sources = Toolbox().wakeUpSources;
+    if (sources.empty()) return plan;
+    uint64_t earliest = WakeUp::kNever;
+    for (const auto& source : sources) {
+        const WakeUp next = source.next();
+        if (next.fd >= 0) plan.descriptors.push_back(next.fd);
+        earliest = std::min(earliest, next.atMicros);
+    }
+    // Read after the sources, which may read the clock themselves: work they found due
+    // is never slept through.
+    if (earliest != WakeUp::kNever) {
+        const uint64_t now = MicrosecondsNow();
+        plan.micros = std::min(plan.micros, earliest > now ? earliest - now : 0);
+    }
+    return plan;
+}
+
 }  // namespace
 
 void PresentWindowsNow() {
@@ -123,11 +150,15 @@ bool WaitNextEvent(uint16_t mask, EventRecord* event, uint32_t sleepTicks, const
     RunBackgroundTasks();
     PresentDirtyWindows();
     Host* host = CurrentHost();
+    // Input the host has read already is taken before deciding to sleep.
     if (host) host->PumpEvents(Toolbox().queue, 0);
     if (NextEvent(mask, event)) return true;
     if (host && sleepTicks > 0) {
-        host->PumpEvents(Toolbox().queue, uint64_t(sleepTicks) * 1000000 / 60);
-        if (NextEvent(mask, event)) return true;
+        const SleepPlan plan = PlanSleep(uint64_t(sleepTicks) * 1000000 / 60);
+        if (plan.micros > 0) {
+            host->PumpEventsWatching(Toolbox().queue, plan.micros, plan.descriptors);
+            if (NextEvent(mask, event)) return true;
+        }
     }
     FillNullEvent(event);
     event->when = TickCount();
@@ -152,6 +183,15 @@ void PostEvent(const EventRecord& event) { Toolbox().queue.push_back(event); }
 uint32_t TickCount() { return TheClock().Ticks(); }
 
 uint64_t MicrosecondsNow() { return TheClock().NowMicros(); }
+
+uint64_t TickDueMicros(uint32_t tick) {
+    const uint64_t now = MicrosecondsNow();
+    const uint64_t nowTick = now * 60 / 1000000;
+    const int32_t ahead = static_cast<int32_t>(tick - static_cast<uint32_t>(nowTick));
+    if (ahead <= 0) return now;
+    // The first microsecond whose tick (rounded down) is the one asked for.
+    return ((nowTick + static_cast<uint64_t>(ahead)) * 1000000 + 59) / 60;
+}
 
 void Microseconds(UnsignedWide* micros) {
     uint64_t t = MicrosecondsNow();

@@ -68,6 +68,10 @@ struct UnsignedWide {
 };
 void Microseconds(UnsignedWide* micros);
 uint64_t MicrosecondsNow();
+// The clock time (MicrosecondsNow) at which TickCount first reads tick; the present
+// time for a tick already reached. Ticks compare as the counter wraps: a tick up to
+// half the counter's range ahead is later.
+uint64_t TickDueMicros(uint32_t tick);
 
 // The mouse, in the current port's local coordinates, and the button.
 void GetMouse(Point* pt);

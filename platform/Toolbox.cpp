@@ -74,6 +74,16 @@ void RunBackgroundTasks() {
     std::erase_if(tasks, [](const auto& t) { return !t.step; });
 }
 
+WakeUpSourceId AddWakeUpSource(std::function<WakeUp()> source) {
+    const WakeUpSourceId id = gToolbox.nextWakeUpSourceId++;
+    gToolbox.wakeUpSources.push_back({id, std::move(source)});
+    return id;
+}
+
+void RemoveWakeUpSource(WakeUpSourceId id) {
+    std::erase_if(gToolbox.wakeUpSources, [id](const auto& s) { return s.id == id; });
+}
+
 void SetModalKeyUpHandler(std::function<void(const EventRecord&)> handler) {
     gToolbox.modalKeyUpHandler = std::move(handler);
 }

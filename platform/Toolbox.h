@@ -47,6 +47,38 @@ private:
     BackgroundTaskId id_;
 };
 
+// Work outside the event queue that ends the event wait's sleep early: a camera's next
+// frame, a command due at a set time. A source says when its next work is due on the
+// clock (MicrosecondsNow), a descriptor that becomes readable when work arrives, or
+// both.
+struct WakeUp {
+    static constexpr uint64_t kNever = UINT64_MAX;
+    uint64_t atMicros = kNever;  // clock time of the next work; kNever for none
+    int fd = -1;                 // a descriptor to watch for reading; -1 for none
+};
+// WaitNextEvent asks every source each time it is about to sleep (sleepTicks > 0, no
+// event waiting) and then sleeps until the earliest time a source names, a source's
+// descriptor becomes readable, an event comes or sleepTicks pass, whichever is first.
+// A time already reached means no sleep at all, so a source must name the time of
+// work not yet done: a time that stays in the past keeps the wait from sleeping.
+// Sources are asked in the order they were added; one may add or remove sources, which
+// counts from the next wait on.
+using WakeUpSourceId = uint64_t;
+WakeUpSourceId AddWakeUpSource(std::function<WakeUp()> source);
+void RemoveWakeUpSource(WakeUpSourceId id);
+
+// A wake-up source for as long as the object lives.
+class ScopedWakeUpSource {
+public:
+    explicit ScopedWakeUpSource(std::function<WakeUp()> source) : id_(AddWakeUpSource(std::move(source))) {}
+    ~ScopedWakeUpSource() { RemoveWakeUpSource(id_); }
+    ScopedWakeUpSource(const ScopedWakeUpSource&) = delete;
+    ScopedWakeUpSource& operator=(const ScopedWakeUpSource&) = delete;
+
+private:
+    WakeUpSourceId id_;
+};
+
 // Runs the background tasks and shows the host every window drawn into since it was
 // last shown, taking no event: a turn for the platform in the middle of work, so that
 // the screen shows it, without taking an event away from the program.

@@ -32,6 +32,12 @@ struct ToolboxState {
     std::vector<BackgroundTask> backgroundTasks;
     uint64_t nextBackgroundTaskId = 1;
     bool runningBackgroundTasks = false;
+    struct WakeUpSource {
+        uint64_t id;
+        std::function<WakeUp()> next;
+    };
+    std::vector<WakeUpSource> wakeUpSources;
+    uint64_t nextWakeUpSourceId = 1;
     std::function<void(const EventRecord&)> modalKeyUpHandler;
     const std::atomic<bool>* quitRequestFlag = nullptr;
     // Modal dialogs waiting now (nested ones count each).

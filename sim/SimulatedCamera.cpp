@@ -35,6 +35,12 @@ CaptureResult SimulatedCamera::Deliver(const FrameTarget& target) {
     return CaptureResult::kFreshFrame;
 }
 
+// Before the first delivery a frame is waiting already: a time long past.
+uint64_t SimulatedCamera::NextFrameMicros() const {
+    if (lastFrame_ == UINT64_MAX) return 1;
+    return FrameStartMicros(lastFrame_ + 1);
+}
+
 MountPosition SimulatedCamera::PointingAt(uint64_t frameNumber) const {
     if (mount_ != nullptr) return mount_->Position();
     if (firstFrame_ == UINT64_MAX || frameNumber <= firstFrame_) return MountPosition{};

@@ -29,11 +29,17 @@ public:
     Rect FrameBounds() const override;
     CaptureResult Deliver(const FrameTarget& target) override;
     std::string Name() const override { return "simulated sky"; }
+    // The start of the frame after the last one delivered.
+    uint64_t NextFrameMicros() const override;
     SampleLayout Samples() const override { return sky_.Settings().samples; }
     std::vector<CameraControl> Controls() override;
     bool SetControl(uint32_t id, int32_t value) override;
 
     static uint64_t FrameNumberAt(uint64_t micros) { return micros * SimulatedSky::kFramesPerSecond / 1000000; }
+    // The first clock time of frame frameNumber.
+    static uint64_t FrameStartMicros(uint64_t frameNumber) {
+        return (frameNumber * 1000000 + SimulatedSky::kFramesPerSecond - 1) / SimulatedSky::kFramesPerSecond;
+    }
     // Where the telescope points for frame frameNumber: the mount's pointing when there
     // is a mount, otherwise the sky's drift since the first frame the camera delivered
     // (no drift before it).

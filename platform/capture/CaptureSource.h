@@ -40,6 +40,11 @@ public:
     virtual SampleLayout Samples() const { return SampleLayout::kColour; }
     // The camera went away while running (unplugged); Deliver reports errors from then on.
     virtual bool Gone() const { return false; }
+    // When the next frame comes, so that the program can sleep until then: a
+    // descriptor that becomes readable when a frame has come in (-1: none), and the
+    // clock time (MicrosecondsNow) of the next frame not yet delivered (0: unknown).
+    virtual int FrameReadyDescriptor() const { return -1; }
+    virtual uint64_t NextFrameMicros() const { return 0; }
     // The camera's settings, read afresh; none by default.
     virtual std::vector<CameraControl> Controls() { return {}; }
     // Changes one setting at once; false when the camera refuses it.

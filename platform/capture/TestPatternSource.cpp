@@ -43,6 +43,12 @@ void TestPatternSource::DrawPattern(const FrameTarget& t, uint32_t n) {
         DrawPatternRow(t.base + static_cast<size_t>(y) * t.rowBytes, t.width, y, t.height, spotH, spotV);
 }
 
+// Before the first delivery a frame is waiting already: a time long past.
+uint64_t TestPatternSource::NextFrameMicros() const {
+    if (lastFrame_ == UINT32_MAX) return 1;
+    return TickDueMicros((lastFrame_ + 1) * 2);
+}
+
 CaptureResult TestPatternSource::Deliver(const FrameTarget& target) {
     uint32_t frame = TickCount() / 2;
     if (frame == lastFrame_) return CaptureResult::kNoFrame;

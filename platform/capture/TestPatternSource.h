@@ -11,6 +11,7 @@ public:
     Rect FrameBounds() const override { return MakeRect(0, 0, width_, height_); }
     CaptureResult Deliver(const FrameTarget& target) override;
     std::string Name() const override { return "test pattern"; }
+    uint64_t NextFrameMicros() const override;
 
     // Draws frame number n into target (deterministic).
     static void DrawPattern(const FrameTarget& target, uint32_t n);

@@ -41,6 +41,8 @@ public:
     bool Streaming() const { return streaming_; }
     // The camera went away while running; LastError says why.
     bool Gone() const override { return gone_; }
+    // The device while it streams: readable when the driver has filled a buffer.
+    int FrameReadyDescriptor() const override { return streaming_ ? fd_ : -1; }
     int LastError() const { return lastError_; }
 
 private:

@@ -1,7 +1,10 @@
 #include "platform/host/HeadlessHost.h"
 
 #include <png.h>
+#include <poll.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -22,6 +25,22 @@ void HeadlessHost::PumpEvents(std::deque<EventRecord>& queue, uint64_t waitMicro
     if (waitMicros > 0 && advanceWhenIdle_) {
         if (Clock* clock = CurrentClock()) clock->SleepMicros(waitMicros);
     }
+}
+
+void HeadlessHost::PumpEventsWatching(std::deque<EventRecord>& queue, uint64_t waitMicros,
+                                      const std::vector<int>& wakeDescriptors) {
+    lastWait_ = Wait{waitMicros, wakeDescriptors};
+    // On the real clock (a headless run of the program) a readable descriptor ends the
+    // sleep as on a desktop; a virtual clock never blocks, so there it only passes.
+    const bool realClock = dynamic_cast<MonotonicClock*>(CurrentClock()) != nullptr;
+    if (realClock && advanceWhenIdle_ && input_.empty() && waitMicros > 0 && !wakeDescriptors.empty()) {
+        std::vector<pollfd> watched;
+        for (int fd : wakeDescriptors) watched.push_back(pollfd{fd, POLLIN, 0});
+        const uint64_t millis = std::min<uint64_t>((waitMicros + 999) / 1000, INT32_MAX);
+        poll(watched.data(), watched.size(), static_cast<int>(millis));
+        return;
+    }
+    PumpEvents(queue, waitMicros);
 }
 
 MouseState HeadlessHost::PollMouse() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 class HeadlessHost : public Host {
 public:
     void PumpEvents(std::deque<EventRecord>& queue, uint64_t waitMicros) override;
+    // Notes the wait (see LastWait), then waits as PumpEvents does; on the real clock
+    // a readable descriptor ends the wait early.
+    void PumpEventsWatching(std::deque<EventRecord>& queue, uint64_t waitMicros,
+                            const std::vector<int>& wakeDescriptors) override;
     MouseState PeekMouse() override { return mouse_; }
     MouseState PollMouse() override;
     void NoteMouseEvent(const EventRecord& e) override;
@@ -41,6 +46,16 @@ public:
     // How far the clock moves when the program waits with nothing to do.
     void SetAdvanceClockWhenIdle(bool advance) { advanceWhenIdle_ = advance; }
 
+    // The last sleep the event wait asked for: how long at most and the descriptors
+    // that would end it; none since ForgetLastWait (or the start) when the wait did
+    // not sleep.
+    struct Wait {
+        uint64_t micros = 0;
+        std::vector<int> descriptors;
+    };
+    const std::optional<Wait>& LastWait() const { return lastWait_; }
+    void ForgetLastWait() { lastWait_.reset(); }
+
 private:
     std::deque<EventRecord> input_;
     std::deque<MouseState> script_;
@@ -48,6 +63,7 @@ private:
     int beeps_ = 0;
     int16_t cursor_ = 0;
     bool advanceWhenIdle_ = true;
+    std::optional<Wait> lastWait_;
 };
 
 // Writes a window's or any port's pixels as a PNG file; false on failure.

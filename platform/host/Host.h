@@ -28,6 +28,13 @@ public:
 
     // Moves pending input into the queue, waiting at most waitMicros for some.
     virtual void PumpEvents(std::deque<EventRecord>& queue, uint64_t waitMicros) = 0;
+    // As PumpEvents, and the wait also ends as soon as one of wakeDescriptors can be
+    // read (they are only watched, never read). A host that cannot watch descriptors
+    // waits as PumpEvents does.
+    virtual void PumpEventsWatching(std::deque<EventRecord>& queue, uint64_t waitMicros,
+                                    const std::vector<int>& /*wakeDescriptors*/) {
+        PumpEvents(queue, waitMicros);
+    }
     // The mouse as it is now, without consuming input.
     virtual MouseState PeekMouse() = 0;
     // The next mouse state of a drag: drag loops poll this while the button is held.

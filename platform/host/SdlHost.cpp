@@ -3,10 +3,14 @@
 // gestures are answered in SdlHostFrames.cpp.
 #include "platform/host/SdlHost.h"
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/host/SdlX11Connection.h"
@@ -21,6 +25,11 @@ bool sDesktopOpen = false;
 constexpr uint32_t kDragPollMillis = 10;
 
 constexpr uint32_t kButtonMasks = SDL_BUTTON_LMASK | SDL_BUTTON_RMASK;
+
+uint64_t SteadyMicros() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 void SetDesktopHints() {
     // Global coordinates need windows placed on the screen: X11 (or XWayland).
@@ -327,6 +336,11 @@ void SdlHost::ReleaseIfDesktopButtonUp() {
 // ---- The toolbox's side --------------------------------------------------------------
 
 void SdlHost::PumpEvents(std::deque<EventRecord>& queue, uint64_t waitMicros) {
+    PumpEventsWatching(queue, waitMicros, {});
+}
+
+void SdlHost::PumpEventsWatching(std::deque<EventRecord>& queue, uint64_t waitMicros,
+                                 const std::vector<int>& wakeDescriptors) {
     KeepSurvivingDisplayErrors();
     PresentHeldBackWindows();
     FinishFrameGesture(queue);
@@ -334,14 +348,35 @@ void SdlHost::PumpEvents(std::deque<EventRecord>& queue, uint64_t waitMicros) {
     ReadDesktop(0);
     HandleWindowEvents();
     if (input_.empty() && !updatesPosted_ && waitMicros > 0) {
-        const uint64_t deadline = SDL_GetTicks64() + (waitMicros + 999) / 1000;
-        for (uint64_t now = SDL_GetTicks64(); now < deadline; now = SDL_GetTicks64()) {
-            ReadDesktop(static_cast<uint32_t>(deadline - now));
+        const uint64_t deadline = SteadyMicros() + waitMicros;
+        for (uint64_t now = SteadyMicros(); now < deadline; now = SteadyMicros()) {
+            const bool woken = SleepUntilReadable(deadline - now, wakeDescriptors);
+            ReadDesktop(0);
             HandleWindowEvents();
-            if (!input_.empty() || updatesPosted_) break;
+            if (woken || !input_.empty() || updatesPosted_) break;
         }
     }
     DeliverInput(queue);
+}
+
+bool SdlHost::SleepUntilReadable(uint64_t waitMicros, const std::vector<int>& wakeDescriptors) {
+    std::vector<pollfd> watched;
+    SDL_Window* any = shown_.empty() || sDisplayLost ? nullptr : shown_.begin()->second.desktop->Native();
+    const int display = any != nullptr ? DisplayDescriptorOf(any) : -1;
+    // Events Xlib has read already, or SDL holds, would not wake poll(): no sleep.
+    if (display >= 0 && DisplayEventsWaiting(any)) return false;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return false;
+    if (display >= 0) watched.push_back(pollfd{display, POLLIN, 0});
+    for (int fd : wakeDescriptors) watched.push_back(pollfd{fd, POLLIN, 0});
+    // With no window (so no connection to watch) the display is read again often.
+    uint64_t millis = (waitMicros + 999) / 1000;
+    if (display < 0 && !sDisplayLost) millis = std::min<uint64_t>(millis, kDragPollMillis);
+    const int timeout = static_cast<int>(std::min<uint64_t>(millis, INT32_MAX));
+    if (poll(watched.data(), watched.size(), timeout) <= 0) return false;
+    const size_t firstWake = display >= 0 ? 1 : 0;
+    for (size_t i = firstWake; i < watched.size(); ++i)
+        if (watched[i].revents != 0) return true;
+    return false;
 }
 
 void SdlHost::DeliverInput(std::deque<EventRecord>& queue) {

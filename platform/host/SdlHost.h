@@ -48,6 +48,10 @@
 // waits for events (PumpEvents), never inside a drag loop: what the window manager
 // does during a drag is handled afterwards.
 //
+// The event wait sleeps in poll() on the display's connection together with the
+// descriptors of the toolbox's wake-up sources (a camera), so that a frame ends the
+// sleep as a key press does.
+//
 // SysBeep plays a short tone (SdlBeeper.h). With no display, Create says why and
 // returns null; the program then ends rather than run invisibly. The X server's error
 // reports about single requests (a window that has just gone) are survived and told
@@ -89,6 +93,9 @@ public:
     void PresentWindow(WindowPtr w) override;
 
     void PumpEvents(std::deque<EventRecord>& queue, uint64_t waitMicros) override;
+    // Sleeps in poll() on the display's connection and the wake descriptors together.
+    void PumpEventsWatching(std::deque<EventRecord>& queue, uint64_t waitMicros,
+                            const std::vector<int>& wakeDescriptors) override;
     MouseState PeekMouse() override;
     MouseState PollMouse() override;
     void NoteMouseEvent(const EventRecord& e) override;
@@ -148,6 +155,9 @@ private:
 
     // Reads every pending desktop event; waits up to waitMillis for the first.
     void ReadDesktop(uint32_t waitMillis);
+    // Sleeps at most waitMicros until the display has something to read or one of
+    // wakeDescriptors can be read; true for the latter.
+    bool SleepUntilReadable(uint64_t waitMicros, const std::vector<int>& wakeDescriptors);
     void HandleDesktopEvent(const SDL_Event& e);
     void HandlePointer(const DesktopPointerEvent& p);
     void TakeKeyEvents();

@@ -1,5 +1,6 @@
 #include "platform/host/SdlX11Connection.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <bitset>
@@ -74,3 +75,24 @@ void StopSurvivingDisplayErrors() {
 }
 
 unsigned long SurvivedDisplayErrors() { return sSurvived; }
+
+namespace {
+
+::Display* DisplayOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+
+}  // namespace
+
+int DisplayDescriptorOf(SDL_Window* window) {
+    ::Display* display = DisplayOf(window);
+    return display != nullptr ? ConnectionNumber(display) : -1;
+}
+
+bool DisplayEventsWaiting(SDL_Window* window) {
+    ::Display* display = DisplayOf(window);
+    return display != nullptr && XEventsQueued(display, QueuedAfterFlush) > 0;
+}

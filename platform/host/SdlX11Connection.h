@@ -17,6 +17,8 @@
 // the toolbox uses too.
 #pragma once
 
+struct SDL_Window;
+
 // Calls lost when the connection breaks. lost must not return: Xlib cannot go on.
 // Installed once SDL runs on X11; the watch covers every display of the process.
 void WatchDisplayConnection(void (*lost)());
@@ -35,3 +37,11 @@ void KeepSurvivingDisplayErrors();
 void StopSurvivingDisplayErrors();
 // How many error reports were survived since SurviveDisplayErrors.
 unsigned long SurvivedDisplayErrors();
+
+// The descriptor of the display connection window is shown on; -1 when it is not an
+// X11 window.
+int DisplayDescriptorOf(SDL_Window* window);
+// Sends the display what Xlib still holds back and reads what the server has sent,
+// without waiting; true when events are waiting to be read. Events Xlib has read
+// already no longer show on the descriptor, so a sleep on it must ask this first.
+bool DisplayEventsWaiting(SDL_Window* window);

@@ -196,17 +196,29 @@ TEST_F(KeyboardTest, ThePauseWalksBetweenItsLimits) {
     EXPECT_EQ(host().Beeps(), 2);
 }
 
-// The pause a key sets is the sleep of the loop's next wait: with nothing to do, the
-// host lets that much clock pass.
-TEST_F(KeyboardTest, ThePauseIsTheLoopsSleep) {
-    host().SetAdvanceClockWhenIdle(true);
-    for (int i = 0; i < 3; ++i) Key(']');
-    // The windows' updates come first.
-    TakeInput();
-    const uint32_t before = TickCount();
-    EXPECT_FALSE(Pass()) << "nothing to do";
-    EXPECT_GE(TickCount() - before, 3u);
-    EXPECT_LE(TickCount() - before, 4u);
+// The pause a key sets is the longest sleep of the loop's next wait: with nothing to do
+// the loop sleeps until the camera's next frame (the test pattern's comes every 2
+// ticks), never longer than the pause; a pause of 0 sleeps until that frame too.
+TEST_F(KeyboardTest, ThePauseIsTheLongestSleepOfTheLoop) {
+    struct Case {
+        int pause;
+        uint32_t ticksSlept;
+    } cases[] = {{0, 2}, {1, 1}, {2, 2}, {3, 2}, {12, 2}};
+    int pause = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pause " << c.pause);
+        for (; pause < c.pause; ++pause) Key(']');
+        TakeInput();
+        EXPECT_EQ(app().GetEventPause(), c.pause);
+        // At the first tick of a frame, which the loop takes: the next comes 2 ticks on.
+        clock().SetTicks((TickCount() / 2 + 10) * 2);
+        Pass();
+        host().SetAdvanceClockWhenIdle(true);
+        const uint32_t before = TickCount();
+        EXPECT_FALSE(Pass()) << "nothing to do";
+        EXPECT_EQ(TickCount() - before, c.ticksSlept);
+        host().SetAdvanceClockWhenIdle(false);
+    }
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ void ObservingTest::Stop() {
 bool ObservingTest::Pass() {
     SetEventMask(everyEvent);
     EventRecord event;
-    const bool taken = WaitNextEvent(everyEvent, &event, static_cast<uint32_t>(app_->GetEventPause()), nullptr);
+    const bool taken = app_->WaitForNextEvent(&event);
     app_->DoEvent(event);
     return taken;
 }

@@ -63,7 +63,8 @@ protected:
     MainObject& app() { return *app_; }
 
     // One pass of the loop as Run makes it: every event kind allowed, the next event
-    // (or a null event) taken with the program's event pause, dispatched.
+    // (or a null event) taken by the program's own wait, dispatched. The headless host
+    // notes the sleep asked for (LastWait); the clock does not move.
     // True when an event (not a null event) was taken.
     bool Pass();
     // Passes while the clock moves ticksPerPass ticks before each, for that many
