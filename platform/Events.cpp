@@ -153,6 +153,8 @@ uint32_t TickCount() { return TheClock().Ticks(); }
 
 uint64_t MicrosecondsNow() { return TheClock().NowMicros(); }
 
+int64_t UtcMicrosecondsNow() { return TheClock().UtcMicros(); }
+
 void Microseconds(UnsignedWide* micros) {
     uint64_t t = MicrosecondsNow();
     micros->hi = static_cast<uint32_t>(t >> 32);

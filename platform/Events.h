@@ -68,6 +68,8 @@ struct UnsignedWide {
 };
 void Microseconds(UnsignedWide* micros);
 uint64_t MicrosecondsNow();
+// The calendar time (UTC microseconds since 1970) that goes with the clock's present.
+int64_t UtcMicrosecondsNow();
 
 // The mouse, in the current port's local coordinates, and the button.
 void GetMouse(Point* pt);
