@@ -208,11 +208,16 @@ bool SerWriter::WriteAt(const void* bytes, size_t count, uint64_t offset, int& s
     return true;
 }
 
-bool SerWriter::WriteTrailer(int& systemError) {
+bool SerWriter::WriteTimes(int& systemError) {
     std::vector<uint8_t> trailer(times_.size() * 8);
     for (size_t i = 0; i < times_.size(); ++i) PutLittle64(trailer.data() + 8 * i, times_[i]);
     const uint64_t at = kSerHeaderBytes + static_cast<uint64_t>(frameCount_) * frameBytes_.size();
-    if (WriteAt(trailer.data(), trailer.size(), at, systemError)) return true;
+    return WriteAt(trailer.data(), trailer.size(), at, systemError);
+}
+
+bool SerWriter::WriteTrailer(int& systemError) {
+    const uint64_t at = kSerHeaderBytes + static_cast<uint64_t>(frameCount_) * frameBytes_.size();
+    if (WriteTimes(systemError)) return true;
     // Without its trailer the file must say it has none: both start times 0.
     if (ftruncate(fd_, static_cast<off_t>(at)) != 0) {
         // The count written below still names only whole frames.
@@ -221,6 +226,24 @@ bool SerWriter::WriteTrailer(int& systemError) {
     int ignored = 0;
     WriteAt(zero, sizeof zero, kLocalTimeAt, ignored);
     return false;
+}
+
+SerResult SerWriter::UpdateIndex() {
+    if (!IsOpen() || refusing_) return {SerError::kNotOpen, 0};
+    if (frameCount_ == 0) return {};
+    int systemError = 0;
+    uint8_t count[4];
+    PutLittle32(count, static_cast<uint32_t>(frameCount_));
+    if (!WriteTimes(systemError) || !WriteAt(count, sizeof count, kFrameCountAt, systemError)) {
+        refusing_ = true;
+        return Fail(SerError::kWriteFailed, systemError);
+    }
+    // The frames and their index reach the disk before the next ones are written.
+    if (fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+        refusing_ = true;
+        return Fail(SerError::kWriteFailed, errno);
+    }
+    return {};
 }
 
 SerResult SerWriter::Finish() {
