@@ -176,11 +176,15 @@ void WebcamInterface::DrawRecordedFrame() {
     rawFrame->CopyWorldBits(rawFrame->GetDim(), port, GetWindowPort(window));
 }
 
+// A recording stopped by the observer keeps the frames the camera made up to the
+// moment of stopping.
 void WebcamInterface::SaveMovie() {
-    if (recordingMovie)
-        StopRecording();
-    else
+    if (!recordingMovie) {
         StartRecording();
+        return;
+    }
+    RecordFrames();
+    if (recordingMovie) StopRecording();
 }
 
 // A start that fails beeps and goes back to the preview, so the picture goes on.

@@ -1,6 +1,6 @@
 #include "platform/capture/SerWriter.h"
 
-#include <fcntl.h>
+#include <fcntl.h>  // sync_file_range (with _GNU_SOURCE, as g++ defines it)
 #include <unistd.h>
 
 #include <cerrno>
@@ -183,6 +183,9 @@ SerResult SerWriter::WriteFrame(const FrameTarget& frame, uint64_t time) {
         }
         return Fail(SerError::kWriteFailed, systemError);
     }
+    // The frame starts on its way to the disk now, so that an update of the index
+    // waits only for what the disk has not taken yet (not every system can).
+    sync_file_range(fd_, static_cast<off_t>(at), static_cast<off_t>(frameBytes_.size()), SYNC_FILE_RANGE_WRITE);
     times_.push_back(time);
     ++frameCount_;
     return {};
@@ -228,9 +231,16 @@ bool SerWriter::WriteTrailer(int& systemError) {
     return false;
 }
 
+// The frames are on the disk before the count that names them is written, so that a
+// disk pulled at any moment never holds a count beyond its frames; the count and the
+// trailer follow the frames to the disk by the next update.
 SerResult SerWriter::UpdateIndex() {
     if (!IsOpen() || refusing_) return {SerError::kNotOpen, 0};
     if (frameCount_ == 0) return {};
+    if (fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+        refusing_ = true;
+        return Fail(SerError::kWriteFailed, errno);
+    }
     int systemError = 0;
     uint8_t count[4];
     PutLittle32(count, static_cast<uint32_t>(frameCount_));
@@ -238,11 +248,7 @@ SerResult SerWriter::UpdateIndex() {
         refusing_ = true;
         return Fail(SerError::kWriteFailed, systemError);
     }
-    // The frames and their index reach the disk before the next ones are written.
-    if (fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
-        refusing_ = true;
-        return Fail(SerError::kWriteFailed, errno);
-    }
+    sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
     return {};
 }
 

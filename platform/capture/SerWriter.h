@@ -82,9 +82,9 @@ public:
     // SER time). After a failed write the file is cut back to its whole frames and
     // every later frame is refused.
     SerResult WriteFrame(const FrameTarget& frame, uint64_t time);
-    // Brings the file up to date with the frames written so far: the trailer of their
-    // times after the last frame, then their count in the header, then both sent to
-    // the disk. Until the next frame the file is a whole movie of them; after it, a
+    // Brings the file up to date with the frames written so far: the frames sent to
+    // the disk (waiting for it), then the trailer of their times after the last frame
+    // and their count in the header, which start on their way. Until the next frame the file is a whole movie of them; after it, a
     // reader still finds the count and the frames of this update (the frames beyond
     // the count are written over the trailer, which a reader then finds out of order
     // or past the end of the file). Errors are kept as WriteFrame keeps them.

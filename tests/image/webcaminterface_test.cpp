@@ -454,6 +454,8 @@ TEST_P(RecordingBatchTest, EveryFrameIsWrittenInOrderWithItsOwnTimeAndDropsAreTo
         ASSERT_EQ(webcam.DoIdle(), 1);
     }
     EXPECT_EQ(webcam.GetMovieDroppedFrames(), c.dropped);
+    // Stopping takes what the camera has at that moment: nothing more here.
+    scripted->script.push_back({CaptureResult::kNoFrame});
     webcam.SaveMovie();
     ASSERT_FALSE(webcam.GetRecordingMovie());
     EXPECT_EQ(Title(rawWindow_), c.titleAfter);
@@ -496,6 +498,21 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A stop takes the frames the camera made since the last pass before the file is
+// closed: a camera faster than the loop loses nothing at the end either.
+TEST_F(WebcamInterfaceTest, StoppingTakesTheFramesMadeSinceTheLastPass) {
+    Start();
+    webcam_->SetMovieFolder(Folder().string());
+    webcam_->SaveMovie();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(NextFrame(), 1);
+    ASSERT_EQ(webcam_->GetMovieFrames(), 3);
+    clock().AdvanceMicros(4 * (1000000 / SimulatedSky::kFramesPerSecond + 1));
+    webcam_->SaveMovie();
+    ASSERT_FALSE(webcam_->GetRecordingMovie());
+    EXPECT_EQ(webcam_->GetMovieFrames(), 7);
+    EXPECT_EQ(SerFile::Read((Folder() / "Untitled-000.ser").string()).frameCount, 7u);
+}
+
 // The title of the last movie's drops stays until the next recording, which starts
 // counting afresh.
 TEST_F(WebcamInterfaceTest, TheNextRecordingCountsItsOwnDrops) {
@@ -511,6 +528,7 @@ TEST_F(WebcamInterfaceTest, TheNextRecordingCountsItsOwnDrops) {
     scripted->script.push_back({kFresh, 10, false, 2, 3});
     clock().AdvanceMicros(40000);
     webcam.DoIdle();
+    scripted->script.push_back({CaptureResult::kNoFrame});
     webcam.SaveMovie();
     EXPECT_EQ(Title(rawWindow_), WebcamInterface::DroppedFramesTitle(3));
 
@@ -518,6 +536,7 @@ TEST_F(WebcamInterfaceTest, TheNextRecordingCountsItsOwnDrops) {
     EXPECT_EQ(Title(rawWindow_), WebcamInterface::kRecordingTitle);
     clock().AdvanceMicros(40000);
     webcam.DoIdle();
+    scripted->script.push_back({CaptureResult::kNoFrame});
     webcam.SaveMovie();
     EXPECT_EQ(webcam.GetMovieDroppedFrames(), 0);
     EXPECT_EQ(Title(rawWindow_), WebcamInterface::kRawFrameTitle);
