@@ -143,6 +143,26 @@ TEST(Process, AQuitSignalAnswersTheNoCameraDialog) {
     ExpectSignalEndsCleanly({"--headless", "--camera", "/dev/scopecam-no-such-camera"}, SIGTERM);
 }
 
+// --record on its own: a headless run records the simulated sky for the seconds given
+// and ends by itself with a whole movie whose times are the sky's frame period apart.
+TEST(Process, TheRecordOptionRecordsAMovieAndQuits) {
+    fs::path dir = TempDir("record");
+    Outcome o = RunScopecam("--headless --camera sim --sky-fps 10 --frame-size 160x120 --record 1 --movie-folder " +
+                            dir.string());
+    ASSERT_EQ(o.status, 0) << o.out;
+    const SerFile movie = SerFile::Read((dir / "Untitled-000.ser").string());
+    ASSERT_TRUE(movie.read) << o.out;
+    EXPECT_EQ(movie.width, 160u);
+    EXPECT_GE(movie.frameCount, 5u) << "a second of a 10 frames a second sky";
+    ASSERT_EQ(movie.times.size(), movie.frameCount) << "the trailer follows the frames";
+    for (size_t i = 1; i < movie.times.size(); ++i) {
+        // 100 ms in 100 ns steps, give or take the moment the clock was read.
+        EXPECT_NEAR(static_cast<double>(movie.times[i] - movie.times[i - 1]), 1'000'000.0, 50'000.0) << i;
+    }
+    EXPECT_EQ(RunScopecam("--record 0").status, 2);
+    fs::remove_all(dir);
+}
+
 // A recording the program is killed in the middle of (SIGKILL: nothing of it runs
 // after) keeps its frames up to the last update of the file's count and times, which
 // come every half second: after 3 s of recording ffprobe reads at least the frames of
