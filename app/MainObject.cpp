@@ -30,6 +30,7 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     // The no-camera dialog may offer the simulated sky in place of a camera.
     webcamInterface = new WebcamInterface(rawFrame, MakeCaptureSource(options),
                                           [this] { return MakeSimulatedSkySource(options); });
+    if (!options.movieFolder.empty()) webcamInterface->SetMovieFolder(options.movieFolder);
     dataWindow = new DataWindow();
     serialInterface = new SerialInterface(dataWindow);
     autoGuider = new AutoGuider(serialInterface);
@@ -274,6 +275,7 @@ void MainObject::DoIdle() {
     } endOfIdle{inIdle};
     ++idlePasses;
     if (options.frames >= 0 && idlePasses >= options.frames) quit = true;
+    RunTimedRecording();
     dataWindow->DrawMovieDuration(serialInterface->GetVideoPhase());
     ServeGuiding();
     int r = webcamInterface->DoIdle();
@@ -284,6 +286,26 @@ void MainObject::DoIdle() {
         if (AutoGuideRectDefined()) MeasureGuideStar();
     } else {
         ProcessStopWatchAndAlarm();
+    }
+}
+
+void MainObject::RunTimedRecording() {
+    if (options.recordSeconds <= 0.0 || quit) return;
+    if (!timedRecordingStarted) {
+        timedRecordingStarted = true;
+        webcamInterface->SaveMovie();
+        movieStartTick = static_cast<int>(TickCount());
+        timedRecordingStart = MicrosecondsNow();
+        if (!webcamInterface->GetRecordingMovie()) quit = true;
+        return;
+    }
+    if (!webcamInterface->GetRecordingMovie()) {
+        quit = true;
+        return;
+    }
+    if (static_cast<double>(MicrosecondsNow() - timedRecordingStart) >= options.recordSeconds * 1e6) {
+        webcamInterface->SaveMovie();
+        quit = true;
     }
 }
 

@@ -96,6 +96,10 @@ private:
     // Measures the guide star on the fresh raw frame and hands the result to the
     // autoguider.
     void MeasureGuideStar();
+    // The recording --record asks for: started at the first pass, stopped once its
+    // seconds of the clock have passed, when the program quits; a recording that does
+    // not start, or that ends otherwise, quits the program too.
+    void RunTimedRecording();
     // Resets the stopwatch; an exposure it was timing ends with it.
     void ResetStopWatchEndingExposure();
     void HandleArrowKeyDown(char c, const EventRecord& event);
@@ -125,6 +129,8 @@ private:
 
     ProgramOptions options;
     long idlePasses = 0;
+    bool timedRecordingStarted = false;
+    uint64_t timedRecordingStart = 0;
     // The directions (by CompassDirection) whose arrow key started a manual move and
     // has not been released.
     bool manualMoveHeld[4] = {false, false, false, false};

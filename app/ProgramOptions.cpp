@@ -17,6 +17,9 @@ bool ParseCount(std::string_view text, int& out) {
 
 // The fastest sky drift the option takes, pixels a second each way.
 constexpr double kFastestDrift = 1000.0;
+// The lengths of a recording --record takes, in seconds.
+constexpr double kShortestRecording = 0.1;
+constexpr double kLongestRecording = 86400.0;
 
 bool ParseNumber(std::string_view text, double low, double high, double& out) {
     double value = 0;
@@ -148,6 +151,26 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
                 error = "--focus-sweep needs seconds from 0 to 3600, not '" + std::string(v) + "'";
                 return false;
             }
+        } else if (arg == "--sky-fps") {
+            const char* v = needValue(arg);
+            if (v == nullptr) return false;
+            int rate = 0;
+            if (!ParseCount(v, rate) || rate < SimulatedSky::kLowestFrameRate || rate > SimulatedSky::kHighestFrameRate) {
+                error = "--sky-fps needs frames a second from 1 to 1000, not '" + std::string(v) + "'";
+                return false;
+            }
+            options.sky.framesPerSecond = rate;
+        } else if (arg == "--record") {
+            const char* v = needValue(arg);
+            if (v == nullptr) return false;
+            if (!ParseNumber(v, kShortestRecording, kLongestRecording, options.recordSeconds)) {
+                error = "--record needs seconds from 0.1 to 86400, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--movie-folder") {
+            const char* v = needValue(arg);
+            if (v == nullptr) return false;
+            options.movieFolder = v;
         } else if (arg == "--sky-drift") {
             const char* v = needValue(arg);
             if (v == nullptr) return false;
@@ -209,6 +232,9 @@ std::string ProgramUsage() {
            "  --bayer LAYOUT    the sky as a raw colour mosaic: grbg, rggb, bggr or gbrg\n"
            "  --sky-drift E,N   the sky drifts E pixels a second east and N north (decimals,\n"
            "                    negative: west, south); with --mount-sim, the mount's drift\n"
+           "  --sky-fps N       the simulated sky's frames a second, 1 to 1000 (default 30)\n"
+           "  --record S        record a movie of S seconds from the start, then quit\n"
+           "  --movie-folder D  the folder movies are written to (default: the program's)\n"
            "  --serial PATH     add a serial port to the port list (may repeat)\n"
            "  --mount-sim       start a simulated mount and SV203 board on pseudo terminals;\n"
            "                    the simulated sky follows the mount and the board's camera lines\n"

@@ -22,6 +22,10 @@ struct ProgramOptions {
     // --sky-drift was given: with the simulated mount, its drift is the mount's.
     bool skyDriftGiven = false;
     std::vector<std::string> serialPaths;
+    // --record: a movie of that many seconds of the clock recorded from the first
+    // pass of the loop into movieFolder, after which the program quits; 0 none.
+    double recordSeconds = 0.0;
+    std::string movieFolder;    // --movie-folder: where movies go; "" the default
     bool mountSim = false;      // start the simulated mount and SV203 board
     // A port given the mount function at start, as if chosen in the port dialog; with
     // --mount-sim, "sim" names the simulated mount's port.

@@ -89,10 +89,11 @@ FrameTarget WebcamInterface::RawFrameTarget() const {
                        rawFrame->GetSrcRowBytes(), RectWidth(dim), RectHeight(dim)};
 }
 
-// Every pass that previews counts as a fresh frame for the pipeline; while recording,
-// only a fresh frame goes into the movie.
+// Every pass that previews counts as a fresh frame for the pipeline (the newest the
+// camera has); while recording, every frame the camera made goes into the movie.
 int WebcamInterface::DoIdle() {
     if (!grabber) return 0;
+    if (recordingMovie) return RecordFrames();
     rawFrame->StartUsingGWorld();
     CaptureResult result = grabber->Deliver(RawFrameTarget());
     rawFrame->FinishUsingGWorld();
@@ -102,9 +103,7 @@ int WebcamInterface::DoIdle() {
     }
     // In preview only a frame the camera delivered since the last pass is fresh: the
     // pipeline, the autoguider and the batch see each camera frame once.
-    if (!recordingMovie) return result == CaptureResult::kFreshFrame ? 2 : 0;
-    if (result == CaptureResult::kFreshFrame) RecordFrame();
-    return 1;
+    return result == CaptureResult::kFreshFrame ? 2 : 0;
 }
 
 // Once: the observer is told in the raw window's title, and a recording is ended with
@@ -117,18 +116,57 @@ void WebcamInterface::NoteCameraGone() {
     if (WindowPtr window = RawFrameWindow()) SetTitle(window, kCameraGoneTitle);
 }
 
-void WebcamInterface::RecordFrame() {
+// Each frame is written as the camera source hands it over, before the next one
+// overwrites the raw frame buffer; a write the disk refuses ends the recording with
+// the frames it has.
+int WebcamInterface::RecordFrames() {
+    bool writeFailed = false;
     rawFrame->StartUsingGWorld();
-    SerResult written = movieWriter.WriteFrame(RawFrameTarget(), SerTimeNow());
-    rawFrame->FinishUsingGWorld();
-    if (!written.Ok()) {
-        // The disk is full or gone: the movie keeps the frames it has.
+    const FrameTarget target = RawFrameTarget();
+    const CaptureBatch batch = grabber->DeliverEach(target, [&](uint64_t captureMicros) {
+        // A frame the camera held from before the start belongs to the preview.
+        if (captureMicros < recordingStart) return true;
+        SerResult written = movieWriter.WriteFrame(target, MovieTimeOf(captureMicros));
+        if (written.Ok()) return true;
         std::fprintf(stderr, "scopecam: %s: %s\n", moviePath.c_str(), written.Describe().c_str());
+        writeFailed = true;
+        return false;
+    });
+    rawFrame->FinishUsingGWorld();
+    droppedFrames += batch.dropped;
+    if (writeFailed) {
         SysBeep(1);
         StopRecording();
-        return;
+        return 1;
     }
-    DrawRecordedFrame();
+    if (batch.result == CaptureResult::kError) {
+        if (grabber->Gone()) NoteCameraGone();
+        return 0;
+    }
+    if (batch.taken > 0) DrawRecordedFrame();
+    const uint64_t now = MicrosecondsNow();
+    if (now - lastIndexUpdate >= kIndexUpdateMicros) {
+        lastIndexUpdate = now;
+        SerResult updated = movieWriter.UpdateIndex();
+        if (!updated.Ok()) {
+            std::fprintf(stderr, "scopecam: %s: %s\n", moviePath.c_str(), updated.Describe().c_str());
+            SysBeep(1);
+            StopRecording();
+        }
+    }
+    return 1;
+}
+
+// The offset from the program's clock to UTC is taken at the moment of each frame, so
+// a calendar clock set while recording is followed; the file's times still never go
+// back.
+uint64_t WebcamInterface::MovieTimeOf(uint64_t captureMicros) {
+    const int64_t utcNow = UtcMicrosecondsNow();
+    const int64_t offset = utcNow - static_cast<int64_t>(MicrosecondsNow());
+    uint64_t time = SerTimeFromUnixMicros(static_cast<int64_t>(captureMicros) + offset);
+    if (time <= lastMovieTime) time = lastMovieTime + 1;
+    lastMovieTime = time;
+    return time;
 }
 
 // The recorded video at full size in the raw frame window.
@@ -140,11 +178,15 @@ void WebcamInterface::DrawRecordedFrame() {
     rawFrame->CopyWorldBits(rawFrame->GetDim(), port, GetWindowPort(window));
 }
 
+// A recording stopped by the observer keeps the frames the camera made up to the
+// moment of stopping.
 void WebcamInterface::SaveMovie() {
-    if (recordingMovie)
-        StopRecording();
-    else
+    if (!recordingMovie) {
         StartRecording();
+        return;
+    }
+    RecordFrames();
+    if (recordingMovie) StopRecording();
 }
 
 // A start that fails beeps and goes back to the preview, so the picture goes on.
@@ -156,6 +198,10 @@ void WebcamInterface::StartRecording() {
     // The click that chose the command must not stop the recording at once.
     FlushEvents(static_cast<uint16_t>((1u << mouseDown) | (1u << mouseUp)), 0);
     ShowRecordingWindow();
+    droppedFrames = 0;
+    lastMovieTime = 0;
+    recordingStart = MicrosecondsNow();
+    lastIndexUpdate = recordingStart;
     recordingMovie = true;
 }
 
@@ -171,7 +217,7 @@ bool WebcamInterface::CreateMovieFile() {
         SetFSSpecName(&spec, name);
         std::string path = spec.folder + "/" + PascalToString(spec.name) + kMovieFileExtension;
         SerResult created = movieWriter.Create(path, RectWidth(dim), RectHeight(dim), grabber->Samples(),
-                                               description, SerTimeNow());
+                                               description, SerTimeFromUnixMicros(UtcMicrosecondsNow()));
         if (created.Ok()) {
             moviePath = path;
             return true;
@@ -206,8 +252,16 @@ void WebcamInterface::StopRecording() {
         std::fprintf(stderr, "scopecam: %s: %s\n", moviePath.c_str(), finished.Describe().c_str());
         SysBeep(1);
     }
+    if (droppedFrames > 0)
+        std::fprintf(stderr, "scopecam: %s: %lld %s dropped by the camera\n", moviePath.c_str(),
+                     static_cast<long long>(droppedFrames), droppedFrames == 1 ? "frame" : "frames");
     RestoreRawWindow();
     recordingMovie = false;
+}
+
+std::string WebcamInterface::DroppedFramesTitle(int64_t dropped) {
+    return "Raw Frame (last movie: " + std::to_string(dropped) + (dropped == 1 ? " frame" : " frames") +
+           " dropped by the camera)";
 }
 
 void WebcamInterface::RestoreRawWindow() {
@@ -215,7 +269,12 @@ void WebcamInterface::RestoreRawWindow() {
     if (window == nullptr) return;
     if (!rawWindowWasVisible) HideWindow(window);
     SetWindowBounds(window, kWindowContentRgn, &savedRawWindowBounds);
-    SetTitle(window, cameraGoneShown ? kCameraGoneTitle : kRawFrameTitle);
+    if (cameraGoneShown)
+        SetTitle(window, kCameraGoneTitle);
+    else if (droppedFrames > 0)
+        SetTitle(window, DroppedFramesTitle(droppedFrames).c_str());
+    else
+        SetTitle(window, kRawFrameTitle);
 }
 
 void WebcamInterface::BuildSavePictureFileName(unsigned char* name) {
@@ -265,6 +324,8 @@ void WebcamInterface::GetSaveMovieFileHeader() {
 }
 
 bool WebcamInterface::SetSaveMovieLocation() { return ChooseFolder(movieFolder); }
+
+void WebcamInterface::SetMovieFolder(const std::string& folder) { movieFolder.folder = folder; }
 
 // The capture rests while the dialog runs (it is modal: no idle pass comes); the
 // settings apply as they are changed.

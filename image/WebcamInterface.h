@@ -2,9 +2,13 @@
 // own size, gives it time once per pass of the event loop, runs the camera's settings
 // dialog, and records movies.
 //
-// While a movie is recorded every fresh frame goes into the movie file (SER) and is
-// shown at full size in the raw frame window, whose title says how to stop; the frame
-// pipeline rests. Stopping puts the window back and returns to the preview.
+// While a movie is recorded every frame the camera made goes into the movie file
+// (SER) in order, each with the UTC time it was captured, however long a pass of the
+// loop took; the last of each pass is shown at full size in the raw frame window,
+// whose title says how to stop; the frame pipeline rests. The file's frame count and
+// times are brought up to date every half second of the clock, so a recording cut
+// short keeps all but its last moments. Stopping puts the window back (its title
+// telling of frames the camera dropped, if any) and returns to the preview.
 #pragma once
 
 #include <functional>
@@ -33,6 +37,8 @@ public:
     static constexpr const char* kRawFrameTitle = "Raw Frame";
     static constexpr const char* kCameraGoneTitle = "Raw Frame (camera disconnected)";
     static constexpr const char* kMovieFileExtension = ".ser";
+    // How often a recording brings the file's frame count and times up to date.
+    static constexpr uint64_t kIndexUpdateMicros = 500000;
 
     // source: the camera, or null for none. simulatedSky, when given, makes the
     // simulated sky that the no-camera dialog offers in place of a camera. When no
@@ -64,6 +70,8 @@ public:
     void BuildSavePictureFileName(unsigned char* name);
     void GetSaveMovieFileHeader();
     bool SetSaveMovieLocation();
+    // Movies go to that folder from now on (as if chosen with SetSaveMovieLocation).
+    void SetMovieFolder(const std::string& folder);
 
     // Observation.
     CaptureSource* GetSource() const { return grabber.get(); }
@@ -73,6 +81,10 @@ public:
     // The file of the present or last recording.
     const std::string& GetMoviePath() const { return moviePath; }
     int32_t GetMovieFrames() const { return movieWriter.FrameCount(); }
+    // Frames the camera dropped during the present or last recording.
+    int64_t GetMovieDroppedFrames() const { return droppedFrames; }
+    // The raw frame window's title after a recording that lost frames.
+    static std::string DroppedFramesTitle(int64_t dropped);
 
 private:
     void RunNoCameraDialog();
@@ -83,7 +95,11 @@ private:
     void ShowRecordingWindow();
     void RestoreRawWindow();
     void DrawRecordedFrame();
-    void RecordFrame();
+    // Takes every frame the camera has made since the last pass into the movie; 1, or
+    // 0 on a capture error.
+    int RecordFrames();
+    // The SER time of a capture time of the program's clock, never before the last.
+    uint64_t MovieTimeOf(uint64_t captureMicros);
     void NoteCameraGone();
     FrameTarget RawFrameTarget() const;
 
@@ -100,4 +116,8 @@ private:
     SerWriter movieWriter;
     std::string moviePath;
     bool cameraGoneShown = false;
+    int64_t droppedFrames = 0;
+    uint64_t lastMovieTime = 0;
+    uint64_t lastIndexUpdate = 0;
+    uint64_t recordingStart = 0;
 };

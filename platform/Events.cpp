@@ -193,6 +193,8 @@ uint64_t TickDueMicros(uint32_t tick) {
     return ((nowTick + static_cast<uint64_t>(ahead)) * 1000000 + 59) / 60;
 }
 
+int64_t UtcMicrosecondsNow() { return TheClock().UtcMicros(); }
+
 void Microseconds(UnsignedWide* micros) {
     uint64_t t = MicrosecondsNow();
     micros->hi = static_cast<uint32_t>(t >> 32);

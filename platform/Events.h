@@ -72,6 +72,8 @@ uint64_t MicrosecondsNow();
 // time for a tick already reached. Ticks compare as the counter wraps: a tick up to
 // half the counter's range ahead is later.
 uint64_t TickDueMicros(uint32_t tick);
+// The calendar time (UTC microseconds since 1970) that goes with the clock's present.
+int64_t UtcMicrosecondsNow();
 
 // The mouse, in the current port's local coordinates, and the button.
 void GetMouse(Point* pt);

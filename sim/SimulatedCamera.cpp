@@ -1,5 +1,6 @@
 #include "sim/SimulatedCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Events.h"
@@ -27,24 +28,56 @@ Rect SimulatedCamera::FrameBounds() const {
 CaptureResult SimulatedCamera::Deliver(const FrameTarget& target) {
     uint64_t now = MicrosecondsNow();
     camera_.Observe(now);
-    uint64_t frame = FrameNumberAt(now);
+    uint64_t frame = FrameNumberAt(now, FramesPerSecond());
     if (frame == lastFrame_) return CaptureResult::kNoFrame;
     lastFrame_ = frame;
-    if (firstFrame_ == UINT64_MAX) firstFrame_ = frame;
-    sky_.Render(target, frame, PointingAt(frame), camera_.ReadOut());
+    RenderFrame(target, frame);
     return CaptureResult::kFreshFrame;
 }
 
 // Before the first delivery a frame is waiting already: a time long past.
 uint64_t SimulatedCamera::NextFrameMicros() const {
     if (lastFrame_ == UINT64_MAX) return 1;
-    return FrameStartMicros(lastFrame_ + 1);
+    return FrameStartMicros(lastFrame_ + 1, FramesPerSecond());
+}
+
+uint64_t SimulatedCamera::QueuedFramesHeld() const {
+    return std::max<uint64_t>(kFewestQueuedFrames, static_cast<uint64_t>(FramesPerSecond()));
+}
+
+CaptureBatch SimulatedCamera::DeliverEach(const FrameTarget& target, const TakeFrame& take) {
+    CaptureBatch batch;
+    const uint64_t now = MicrosecondsNow();
+    camera_.Observe(now);
+    const int rate = FramesPerSecond();
+    const uint64_t newest = FrameNumberAt(now, rate);
+    if (lastFrame_ != UINT64_MAX && newest <= lastFrame_) return batch;
+    uint64_t first = lastFrame_ == UINT64_MAX ? newest : lastFrame_ + 1;
+    const uint64_t waiting = newest - first + 1;
+    if (waiting > QueuedFramesHeld()) {
+        batch.dropped = static_cast<int>(waiting - QueuedFramesHeld());
+        first = newest + 1 - QueuedFramesHeld();
+    }
+    // Whatever take says, the frames up to the present one are gone from the queue.
+    lastFrame_ = newest;
+    for (uint64_t frame = first; frame <= newest; ++frame) {
+        RenderFrame(target, frame);
+        ++batch.taken;
+        batch.result = CaptureResult::kFreshFrame;
+        if (!take(FrameStartMicros(frame, rate))) break;
+    }
+    return batch;
+}
+
+void SimulatedCamera::RenderFrame(const FrameTarget& target, uint64_t frameNumber) {
+    if (firstFrame_ == UINT64_MAX) firstFrame_ = frameNumber;
+    sky_.Render(target, frameNumber, PointingAt(frameNumber), camera_.ReadOut());
 }
 
 MountPosition SimulatedCamera::PointingAt(uint64_t frameNumber) const {
     if (mount_ != nullptr) return mount_->Position();
     if (firstFrame_ == UINT64_MAX || frameNumber <= firstFrame_) return MountPosition{};
-    return sky_.DriftAfter(static_cast<double>(frameNumber - firstFrame_) / SimulatedSky::kFramesPerSecond);
+    return sky_.DriftAfter(static_cast<double>(frameNumber - firstFrame_) / FramesPerSecond());
 }
 
 std::vector<CameraControl> SimulatedCamera::Controls() {

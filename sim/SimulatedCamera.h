@@ -1,8 +1,12 @@
-// The simulated sky as a camera: a new frame 30 times a second of the clock, the
-// field placed by the simulated mount's pointing (or drifting at the sky's own rate
+// The simulated sky as a camera: a new frame at the sky's frame rate (30 a second of
+// the clock unless set), the field placed by the simulated mount's pointing (or drifting at the sky's own rate
 // without a mount), and long exposures driven by the simulated SV203 board. Its
 // settings (focus, focus sweep, colour layout) are offered as camera controls, as a
 // webcam offers its own.
+//
+// Like a webcam's driver it keeps the frames that came in since it was last asked, up
+// to a second's worth (at least kFewestQueuedFrames): a recording takes each of them
+// with its own time; older ones count as dropped.
 #pragma once
 
 #include <cstdint>
@@ -21,13 +25,19 @@ public:
     static constexpr int32_t kHighestBlackLevel = 40;
     // The period a focus sweep switched on from the settings dialog takes.
     static constexpr double kDialogSweepSeconds = 40.0;
+    static constexpr uint64_t kFewestQueuedFrames = 4;
 
     // mount and board are not owned and may be null: a still field, no long exposures.
     SimulatedCamera(const SkySettings& settings, const SimulatedMount* mount, const SimulatedSV203* board);
 
     bool Open(std::string& error) override;
     Rect FrameBounds() const override;
+    // The newest frame when its number has moved on since the last delivery.
     CaptureResult Deliver(const FrameTarget& target) override;
+    // Every frame number after the last one delivered up to the present one, each
+    // rendered as it was at its own time (its pointing, focus and noise) and taken at
+    // the first microsecond of its frame period; frames beyond the queue are dropped.
+    CaptureBatch DeliverEach(const FrameTarget& target, const TakeFrame& take) override;
     std::string Name() const override { return "simulated sky"; }
     // The start of the frame after the last one delivered.
     uint64_t NextFrameMicros() const override;
@@ -35,11 +45,18 @@ public:
     std::vector<CameraControl> Controls() override;
     bool SetControl(uint32_t id, int32_t value) override;
 
-    static uint64_t FrameNumberAt(uint64_t micros) { return micros * SimulatedSky::kFramesPerSecond / 1000000; }
-    // The first clock time of frame frameNumber.
-    static uint64_t FrameStartMicros(uint64_t frameNumber) {
-        return (frameNumber * 1000000 + SimulatedSky::kFramesPerSecond - 1) / SimulatedSky::kFramesPerSecond;
+    // The number of the frame the camera makes at that time of the clock, at a rate.
+    static uint64_t FrameNumberAt(uint64_t micros, int framesPerSecond = SimulatedSky::kFramesPerSecond) {
+        return micros * static_cast<uint64_t>(framesPerSecond) / 1000000;
     }
+    // The first microsecond of the clock that belongs to frame frameNumber.
+    static uint64_t FrameStartMicros(uint64_t frameNumber, int framesPerSecond = SimulatedSky::kFramesPerSecond) {
+        const uint64_t rate = static_cast<uint64_t>(framesPerSecond);
+        return (frameNumber * 1000000 + rate - 1) / rate;
+    }
+    int FramesPerSecond() const { return sky_.FramesPerSecond(); }
+    // The most frames the camera holds between two deliveries.
+    uint64_t QueuedFramesHeld() const;
     // Where the telescope points for frame frameNumber: the mount's pointing when there
     // is a mount, otherwise the sky's drift since the first frame the camera delivered
     // (no drift before it).
@@ -49,6 +66,8 @@ public:
     const LongExposureCamera& Camera() const { return camera_; }
 
 private:
+    void RenderFrame(const FrameTarget& target, uint64_t frameNumber);
+
     SimulatedSky sky_;
     LongExposureCamera camera_;
     const SimulatedMount* mount_;

@@ -84,6 +84,7 @@ int BayerIndex(SampleLayout s) { return static_cast<int>(s) - static_cast<int>(S
 SimulatedSky::SimulatedSky(const SkySettings& settings) : settings_(settings) {
     settings_.width = std::clamp(settings_.width, 2, kLargestWidth);
     settings_.height = std::clamp(settings_.height, 2, kLargestWidth);
+    settings_.framesPerSecond = std::clamp(settings_.framesPerSecond, kLowestFrameRate, kHighestFrameRate);
     for (auto& row : rows_) row.resize(settings_.width);
     MakeNoiseTable();
     MakeHotPixels();
@@ -122,7 +123,7 @@ void SimulatedSky::MakeGlowProfiles() {
 double SimulatedSky::FocusErrorAt(uint64_t frameNumber) const {
     if (settings_.focusSweepSeconds <= 0.0) return settings_.focusError;
     double amplitude = settings_.focusError > 0.0 ? settings_.focusError : kSweepAmplitude;
-    double seconds = double(frameNumber) / kFramesPerSecond;
+    double seconds = double(frameNumber) / settings_.framesPerSecond;
     return amplitude * std::sin(2.0 * std::numbers::pi * seconds / settings_.focusSweepSeconds);
 }
 
@@ -245,6 +246,8 @@ void SimulatedSky::Render(const FrameTarget& target, uint64_t frameNumber, Mount
         base[c] = settings_.blackLevel + light * kSkyLight[c];
         glow[c] = kGlowPerSecond * static_cast<float>(exposure.ampGlowSeconds) * kGlowTint[c];
     }
+    // Hot pixels grow with the dark time in video frames' worth (30 a second), whatever
+    // the frame rate.
     const float hotScale = static_cast<float>(exposure.darkSeconds * kFramesPerSecond);
     SkyRandom noiseOffsets(settings_.seed, kFrameNoiseStream, frameNumber);
 

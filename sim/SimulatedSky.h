@@ -3,8 +3,8 @@
 // star images whose width grows with the focus error, a dark sky over the sensor's
 // bias level, read noise, and a few hot pixels that belong to the sensor.
 //
-// A frame is a pure function of the settings, the frame number (30 a second of the
-// clock), the mount's pointing and what the frame gathered (a video frame, a dark
+// A frame is a pure function of the settings, the frame number (framesPerSecond of
+// them a second of the clock, 30 unless set), the mount's pointing and what the frame gathered (a video frame, a dark
 // frame during a long exposure, or the long exposure itself): the same seed and the
 // same clock give the same frames.
 //
@@ -41,6 +41,10 @@ struct SkySettings {
     // pointing from the mount instead, whose drift is its own.
     double driftEast = 0.0;
     double driftNorth = 0.0;
+    // Frames the camera makes in a second of the clock, kLowestFrameRate ..
+    // kHighestFrameRate. A frame looks the same at every rate: its light is one video
+    // frame's (1/30 s); only how often frames come changes.
+    int framesPerSecond = 30;
 };
 
 // What one frame gathered.
@@ -67,7 +71,10 @@ struct SkyStar {
 
 class SimulatedSky {
 public:
+    // The frame rate a sky has unless its settings say otherwise.
     static constexpr int kFramesPerSecond = 30;
+    static constexpr int kLowestFrameRate = 1;
+    static constexpr int kHighestFrameRate = 1000;
     static constexpr int kTileSize = 256;
     static constexpr int kStarsPerTile = 26;
     static constexpr double kBrightestFlux = 4000.0;  // light of the brightest star in a video frame
@@ -80,7 +87,8 @@ public:
     static constexpr float kGlowLength = 80.0f;      // falls to 1/e over this many pixels
     static constexpr int kLargestWidth = 4096;
 
-    // The frame size is kept within 2 .. kLargestWidth by 2 .. kLargestWidth.
+    // The frame size is kept within 2 .. kLargestWidth by 2 .. kLargestWidth, the frame
+    // rate within kLowestFrameRate .. kHighestFrameRate.
     explicit SimulatedSky(const SkySettings& settings);
 
     const SkySettings& Settings() const { return settings_; }
@@ -94,6 +102,7 @@ public:
         return MountPosition{settings_.driftEast * seconds, settings_.driftNorth * seconds};
     }
 
+    int FramesPerSecond() const { return settings_.framesPerSecond; }
     double FocusErrorAt(uint64_t frameNumber) const;
     // The Gaussian width (sigma, pixels) of every star in that frame.
     double StarSigmaAt(uint64_t frameNumber) const;
@@ -144,3 +153,4 @@ private:
 };
 
 static_assert(SkySettings{}.blackLevel == SimulatedSky::kBias, "the black level starts at the sensor's bias");
+static_assert(SkySettings{}.framesPerSecond == SimulatedSky::kFramesPerSecond, "the sky's default frame rate");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,23 @@ struct FrameTarget {
 };
 
 enum class CaptureResult { kNoFrame, kFreshFrame, kError };
+
+// What one DeliverEach gave: frames written into the target and handed on, and frames
+// the camera lost on its own before they could be taken (its queue ran over).
+struct CaptureBatch {
+    // kFreshFrame when at least one frame was taken, kError as Deliver reports it
+    // (the frames taken before the error count all the same), else kNoFrame.
+    CaptureResult result = CaptureResult::kNoFrame;
+    int taken = 0;
+    int dropped = 0;
+};
+
+// Called once for each frame of a batch, just after the frame was written into the
+// target, with the time the camera captured it on the program's clock (the
+// microseconds of MicrosecondsNow). False ends the batch at once (the recording
+// could not keep the frame); what the source does with the frames not yet taken is
+// its own affair.
+using TakeFrame = std::function<bool(uint64_t captureMicros)>;
 
 // How a source's frames carry their samples: full colour, or one raw sample a pixel,
 // written in all three colour bytes, from a grey sensor or a colour-filter sensor of
@@ -35,6 +53,12 @@ public:
     virtual Rect FrameBounds() const = 0;
     // Writes the newest frame into target when one is due.
     virtual CaptureResult Deliver(const FrameTarget& target) = 0;
+    // Every frame that came in since the last Deliver or DeliverEach, oldest first:
+    // each is written into target and take is called with its own capture time,
+    // before the next one overwrites it. Capture times strictly increase from call to
+    // call. By default a source without a queue of its own gives its newest frame
+    // (Deliver), captured now.
+    virtual CaptureBatch DeliverEach(const FrameTarget& target, const TakeFrame& take);
     virtual std::string Name() const = 0;
 
     virtual SampleLayout Samples() const { return SampleLayout::kColour; }

@@ -1,6 +1,6 @@
 #include "platform/capture/SerWriter.h"
 
-#include <fcntl.h>
+#include <fcntl.h>  // sync_file_range (with _GNU_SOURCE, as g++ defines it)
 #include <unistd.h>
 
 #include <cerrno>
@@ -183,6 +183,9 @@ SerResult SerWriter::WriteFrame(const FrameTarget& frame, uint64_t time) {
         }
         return Fail(SerError::kWriteFailed, systemError);
     }
+    // The frame starts on its way to the disk now, so that an update of the index
+    // waits only for what the disk has not taken yet (not every system can).
+    sync_file_range(fd_, static_cast<off_t>(at), static_cast<off_t>(frameBytes_.size()), SYNC_FILE_RANGE_WRITE);
     times_.push_back(time);
     ++frameCount_;
     return {};
@@ -208,11 +211,16 @@ bool SerWriter::WriteAt(const void* bytes, size_t count, uint64_t offset, int& s
     return true;
 }
 
-bool SerWriter::WriteTrailer(int& systemError) {
+bool SerWriter::WriteTimes(int& systemError) {
     std::vector<uint8_t> trailer(times_.size() * 8);
     for (size_t i = 0; i < times_.size(); ++i) PutLittle64(trailer.data() + 8 * i, times_[i]);
     const uint64_t at = kSerHeaderBytes + static_cast<uint64_t>(frameCount_) * frameBytes_.size();
-    if (WriteAt(trailer.data(), trailer.size(), at, systemError)) return true;
+    return WriteAt(trailer.data(), trailer.size(), at, systemError);
+}
+
+bool SerWriter::WriteTrailer(int& systemError) {
+    const uint64_t at = kSerHeaderBytes + static_cast<uint64_t>(frameCount_) * frameBytes_.size();
+    if (WriteTimes(systemError)) return true;
     // Without its trailer the file must say it has none: both start times 0.
     if (ftruncate(fd_, static_cast<off_t>(at)) != 0) {
         // The count written below still names only whole frames.
@@ -221,6 +229,27 @@ bool SerWriter::WriteTrailer(int& systemError) {
     int ignored = 0;
     WriteAt(zero, sizeof zero, kLocalTimeAt, ignored);
     return false;
+}
+
+// The frames are on the disk before the count that names them is written, so that a
+// disk pulled at any moment never holds a count beyond its frames; the count and the
+// trailer follow the frames to the disk by the next update.
+SerResult SerWriter::UpdateIndex() {
+    if (!IsOpen() || refusing_) return {SerError::kNotOpen, 0};
+    if (frameCount_ == 0) return {};
+    if (fdatasync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+        refusing_ = true;
+        return Fail(SerError::kWriteFailed, errno);
+    }
+    int systemError = 0;
+    uint8_t count[4];
+    PutLittle32(count, static_cast<uint32_t>(frameCount_));
+    if (!WriteTimes(systemError) || !WriteAt(count, sizeof count, kFrameCountAt, systemError)) {
+        refusing_ = true;
+        return Fail(SerError::kWriteFailed, systemError);
+    }
+    sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return {};
 }
 
 SerResult SerWriter::Finish() {

@@ -10,7 +10,9 @@
 //
 // Files are created exclusively: an existing file is never overwritten, the caller
 // picks the next name. Each frame is packed into one buffer and written with one
-// call. The frame count and the trailer are written when the recording stops.
+// call. The frame count and the trailer are written when the recording stops, and
+// whenever UpdateIndex is called while it runs, so that a recording cut short (the
+// program killed, the machine or the disk gone) keeps the frames of its last update.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +82,13 @@ public:
     // SER time). After a failed write the file is cut back to its whole frames and
     // every later frame is refused.
     SerResult WriteFrame(const FrameTarget& frame, uint64_t time);
+    // Brings the file up to date with the frames written so far: the frames sent to
+    // the disk (waiting for it), then the trailer of their times after the last frame
+    // and their count in the header, which start on their way. Until the next frame the file is a whole movie of them; after it, a
+    // reader still finds the count and the frames of this update (the frames beyond
+    // the count are written over the trailer, which a reader then finds out of order
+    // or past the end of the file). Errors are kept as WriteFrame keeps them.
+    SerResult UpdateIndex();
     // Writes the trailer and the frame count and closes the file. A file that got no
     // frame is removed. When the trailer cannot be written the file is cut back to
     // its frames and marked as having no trailer (start time 0), so it stays readable.
@@ -95,6 +104,8 @@ private:
     SerResult Fail(SerError error, int systemError);
     void PackFrame(const FrameTarget& frame);
     bool WriteAt(const void* bytes, size_t count, uint64_t offset, int& systemError);
+    // The times of the frames written, after the last of them.
+    bool WriteTimes(int& systemError);
     bool WriteTrailer(int& systemError);
     bool CloseFile(int& systemError);
     bool CloseFile();

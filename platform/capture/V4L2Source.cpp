@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
+#include "platform/Events.h"
 #include "platform/capture/V4L2Controls.h"
 
 namespace {
@@ -41,6 +43,8 @@ bool V4L2Source::Open(std::string& error) {
     CloseDevice();
     gone_ = false;
     lastError_ = 0;
+    // A stream started afresh counts its frames from the start.
+    sequenceKnown_ = false;
     bool found = requestedPath_.empty() ? FindFirstCamera(error) : OpenCaptureDevice(requestedPath_, error);
     if (!found) return false;
     if (NegotiateFormat(error) && StartStreaming(error)) return true;
@@ -181,6 +185,60 @@ bool V4L2Source::Requeue(uint32_t index) {
     return false;
 }
 
+int V4L2Source::Dequeue(v4l2_buffer& buffer) {
+    buffer = {};
+    buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buffer.memory = V4L2_MEMORY_MMAP;
+    int e = device_->Ioctl(fd_, VIDIOC_DQBUF, &buffer);
+    if (e == EAGAIN) return 0;
+    if (e != 0) {
+        lastError_ = e;
+        if (FatalToTheDevice(e)) Lose(e);
+        return -1;
+    }
+    if (buffer.index >= buffers_.size()) {
+        Lose(EIO);
+        return -1;
+    }
+    return 1;
+}
+
+// Sequence numbers count every frame the driver captured, so a jump by more than one
+// means it had no free buffer for the frames between (they wrap at 2^32).
+int V4L2Source::SequenceGap(const v4l2_buffer& buffer) {
+    const bool known = sequenceKnown_;
+    const uint32_t skipped = buffer.sequence - lastSequence_ - 1;
+    sequenceKnown_ = true;
+    lastSequence_ = buffer.sequence;
+    // A sequence that stands still or goes back belongs to a driver that does not count.
+    if (!known || skipped >= 0x80000000u) return 0;
+    return static_cast<int>(skipped);
+}
+
+bool V4L2Source::Convert(const v4l2_buffer& buffer, const FrameTarget& target) {
+    if (buffer.flags & V4L2_BUF_FLAG_ERROR) return false;
+    const Buffer& b = buffers_[buffer.index];
+    // A few drivers leave the count of bytes used at 0: the whole buffer then.
+    const size_t used = buffer.bytesused > 0 ? std::min<size_t>(buffer.bytesused, b.length) : b.length;
+    CameraFrame frame{format_, static_cast<const uint8_t*>(b.start), used, width_, height_, bytesPerLine_};
+    return converter_.Convert(frame, target);
+}
+
+// Drivers stamp frames with the system's monotonic clock: the frame's age on that
+// clock, taken from the program's present. Frames without a stamp, or with one from
+// another clock, count as captured now.
+uint64_t V4L2Source::CaptureMicros(const v4l2_buffer& buffer) const {
+    const uint64_t now = MicrosecondsNow();
+    const bool monotonic = (buffer.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+    const int64_t stamp = static_cast<int64_t>(buffer.timestamp.tv_sec) * 1000000 + buffer.timestamp.tv_usec;
+    if (!monotonic || stamp <= 0) return now;
+    timespec monotonicNow{};
+    clock_gettime(CLOCK_MONOTONIC, &monotonicNow);
+    const int64_t age = static_cast<int64_t>(monotonicNow.tv_sec) * 1000000 + monotonicNow.tv_nsec / 1000 - stamp;
+    if (age <= 0) return now;
+    return static_cast<uint64_t>(age) >= now ? 0 : now - static_cast<uint64_t>(age);
+}
+
 // Takes every frame that has come in and keeps the newest, so the picture never lags
 // behind the camera; a frame the driver marks as damaged is passed over.
 CaptureResult V4L2Source::Deliver(const FrameTarget& target) {
@@ -189,35 +247,58 @@ CaptureResult V4L2Source::Deliver(const FrameTarget& target) {
     v4l2_buffer newest{};
     for (int taken = 0; taken <= static_cast<int>(buffers_.size()); ++taken) {
         v4l2_buffer buffer{};
-        buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        buffer.memory = V4L2_MEMORY_MMAP;
-        int e = device_->Ioctl(fd_, VIDIOC_DQBUF, &buffer);
-        if (e == EAGAIN) break;
-        if (e != 0) {
-            lastError_ = e;
-            if (FatalToTheDevice(e)) Lose(e);
-            return CaptureResult::kError;
-        }
-        if (buffer.index >= buffers_.size()) {
-            Lose(EIO);
-            return CaptureResult::kError;
-        }
+        int got = Dequeue(buffer);
+        if (got == 0) break;
+        if (got < 0) return CaptureResult::kError;
+        SequenceGap(buffer);
         if (have && !Requeue(newest.index)) return CaptureResult::kError;
         newest = buffer;
         have = true;
     }
     if (!have) return CaptureResult::kNoFrame;
-
-    bool converted = false;
-    if (!(newest.flags & V4L2_BUF_FLAG_ERROR)) {
-        const Buffer& b = buffers_[newest.index];
-        // A few drivers leave the count of bytes used at 0: the whole buffer then.
-        const size_t used = newest.bytesused > 0 ? std::min<size_t>(newest.bytesused, b.length) : b.length;
-        CameraFrame frame{format_, static_cast<const uint8_t*>(b.start), used, width_, height_, bytesPerLine_};
-        converted = converter_.Convert(frame, target);
-    }
+    const bool converted = Convert(newest, target);
     if (!Requeue(newest.index) && gone_) return CaptureResult::kError;
     return converted ? CaptureResult::kFreshFrame : CaptureResult::kNoFrame;
+}
+
+// The driver hands its filled buffers back in the order it filled them; each goes back
+// to it as soon as it is taken, so the camera can go on filling while the batch is
+// written. A pass takes no more than the driver can hold, so that a camera faster than
+// the writer cannot keep the loop here.
+CaptureBatch V4L2Source::DeliverEach(const FrameTarget& target, const TakeFrame& take) {
+    CaptureBatch batch;
+    if (!streaming_) {
+        batch.result = CaptureResult::kError;
+        return batch;
+    }
+    for (int turn = 0; turn <= static_cast<int>(buffers_.size()); ++turn) {
+        v4l2_buffer buffer{};
+        int got = Dequeue(buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            batch.result = CaptureResult::kError;
+            return batch;
+        }
+        batch.dropped += SequenceGap(buffer);
+        const bool converted = Convert(buffer, target);
+        if (!converted) ++batch.dropped;
+        // Times from the driver's stamps keep the order the frames came in.
+        uint64_t at = CaptureMicros(buffer);
+        if (lastCaptureMicros_ != 0 && at <= lastCaptureMicros_) at = lastCaptureMicros_ + 1;
+        bool goOn = true;
+        if (converted) {
+            lastCaptureMicros_ = at;
+            ++batch.taken;
+            batch.result = CaptureResult::kFreshFrame;
+            goOn = take(at);
+        }
+        if (!Requeue(buffer.index) && gone_) {
+            batch.result = CaptureResult::kError;
+            return batch;
+        }
+        if (!goOn) break;
+    }
+    return batch;
 }
 
 std::vector<CameraControl> V4L2Source::Controls() {

@@ -7,6 +7,8 @@
 // device is closed and nothing else is tried.
 #pragma once
 
+#include <linux/videodev2.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,11 @@ public:
     Rect FrameBounds() const override { return MakeRect(0, 0, width_, height_); }
     // The newest frame that has come in; the older ones go back to the driver.
     CaptureResult Deliver(const FrameTarget& target) override;
+    // Every frame the driver holds, in the order it captured them, each with the time
+    // the driver stamped on it (now, when it gave none). Gaps in the driver's frame
+    // sequence numbers are frames it dropped; a frame it marks as damaged counts as
+    // dropped too.
+    CaptureBatch DeliverEach(const FrameTarget& target, const TakeFrame& take) override;
     std::string Name() const override;
     SampleLayout Samples() const override { return SamplesOf(format_); }
     std::vector<CameraControl> Controls() override;
@@ -56,6 +63,14 @@ private:
     bool NegotiateFormat(std::string& error);
     bool StartStreaming(std::string& error);
     bool Requeue(uint32_t index);
+    // The next buffer the driver has filled: 1 with it in buffer, 0 when none is
+    // ready, -1 on an error (the camera may then be gone).
+    int Dequeue(v4l2_buffer& buffer);
+    // Frames the driver skipped before this buffer, by its sequence number.
+    int SequenceGap(const v4l2_buffer& buffer);
+    bool Convert(const v4l2_buffer& buffer, const FrameTarget& target);
+    // The buffer's capture time on the program's clock.
+    uint64_t CaptureMicros(const v4l2_buffer& buffer) const;
     void Lose(int error);
     void CloseDevice();
 
@@ -74,6 +89,9 @@ private:
     int bytesPerLine_ = 0;
     std::vector<Buffer> buffers_;
     bool streaming_ = false;
+    bool sequenceKnown_ = false;
+    uint32_t lastSequence_ = 0;
+    uint64_t lastCaptureMicros_ = 0;
     bool gone_ = false;
     int lastError_ = 0;
     FrameConverter converter_;

@@ -57,6 +57,12 @@ public:
     std::vector<FakeNode> nodes;
     std::deque<std::vector<uint8_t>> frames;  // delivered one per dequeue, oldest first
     uint32_t nextFrameFlags = 0;
+    // The driver's sequence number of each frame, in step with frames; when empty the
+    // frames count on from the last one without a gap.
+    std::deque<uint32_t> frameSequences;
+    // The monotonic-clock stamp (microseconds) of each frame, in step with frames;
+    // when empty the frames carry no stamp.
+    std::deque<int64_t> frameStamps;
     std::map<unsigned long, int> failOnce;    // request -> error number, for its next call
     bool unplugged = false;                   // every call fails as if the device had gone
 
@@ -201,6 +207,19 @@ private:
         b.bytesused = static_cast<uint32_t>(n);
         b.flags = nextFrameFlags;
         nextFrameFlags = 0;
+        if (!frameSequences.empty()) {
+            sequence_ = frameSequences.front();
+            frameSequences.pop_front();
+        } else {
+            ++sequence_;
+        }
+        b.sequence = sequence_;
+        if (!frameStamps.empty()) {
+            b.flags |= V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+            b.timestamp.tv_sec = frameStamps.front() / 1000000;
+            b.timestamp.tv_usec = frameStamps.front() % 1000000;
+            frameStamps.pop_front();
+        }
         return 0;
     }
     FakeControl* FindControl(FakeNode& n, uint32_t id) {
@@ -253,4 +272,5 @@ private:
 
     std::vector<std::vector<uint8_t>> buffers_;
     std::deque<uint32_t> queue_;
+    uint32_t sequence_ = 0;
 };

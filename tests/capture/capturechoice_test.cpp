@@ -24,9 +24,13 @@ TEST(CameraOptions, TheSkyAndFrameOptionsAreRead) {
     ProgramOptions o;
     std::string error;
     ASSERT_TRUE(Parse({"--camera", "sim", "--sky-seed", "42", "--focus-error", "2.5", "--focus-sweep", "30",
-                       "--bayer", "GBRG", "--frame-size", "800x600"},
+                       "--bayer", "GBRG", "--frame-size", "800x600", "--sky-fps", "200", "--record", "2.5",
+                       "--movie-folder", "/tmp/movies"},
                       o, error))
         << error;
+    EXPECT_EQ(o.sky.framesPerSecond, 200);
+    EXPECT_DOUBLE_EQ(o.recordSeconds, 2.5);
+    EXPECT_EQ(o.movieFolder, "/tmp/movies");
     EXPECT_EQ(o.camera, "sim");
     EXPECT_EQ(o.sky.seed, 42u);
     EXPECT_DOUBLE_EQ(o.sky.focusError, 2.5);
@@ -40,9 +44,17 @@ TEST(CameraOptions, TheSkyAndFrameOptionsAreRead) {
     EXPECT_EQ(defaults.camera, "");  // the first webcam
     EXPECT_EQ(defaults.frameWidth, 0);
     EXPECT_EQ(defaults.sky.samples, SampleLayout::kColour);
+    EXPECT_EQ(defaults.sky.framesPerSecond, 30);
+    EXPECT_EQ(defaults.recordSeconds, 0.0);
+    for (const char* rate : {"1", "1000"}) {
+        ProgramOptions edge;
+        ASSERT_TRUE(Parse({"--sky-fps", rate}, edge, error)) << error;
+        EXPECT_EQ(edge.sky.framesPerSecond, std::stoi(rate));
+    }
     ASSERT_TRUE(Parse({"--camera", "/dev/video2"}, defaults, error));
     EXPECT_EQ(defaults.camera, "/dev/video2");
-    EXPECT_NE(ProgramUsage().find("--focus-sweep"), std::string::npos);
+    for (const char* option : {"--focus-sweep", "--sky-fps", "--record", "--movie-folder"})
+        EXPECT_NE(ProgramUsage().find(option), std::string::npos) << option;
 }
 
 TEST(CameraOptions, BadValuesAreRefusedWithTheOptionNamed) {
@@ -51,7 +63,10 @@ TEST(CameraOptions, BadValuesAreRefusedWithTheOptionNamed) {
         {"--frame-size", "8x8"},     {"--frame-size", "640x480x3"}, {"--frame-size", "5000x480"},
         {"--sky-seed", "-1"},        {"--sky-seed", "x"},    {"--focus-error", "-1"},
         {"--focus-error", "1e9"},    {"--focus-error", "nan"}, {"--focus-sweep", "soon"},
-        {"--bayer", "rgbg"},
+        {"--bayer", "rgbg"},         {"--sky-fps", "0"},     {"--sky-fps", "1001"},
+        {"--sky-fps", "2.5"},        {"--sky-fps", "fast"},  {"--sky-fps"},
+        {"--record", "0"},           {"--record", "-3"},     {"--record", "long"},
+        {"--movie-folder"},
     };
     for (const auto& args : bad) {
         ProgramOptions o;

@@ -197,6 +197,44 @@ TEST_F(SerWriterTest, SirilLoadsTheMovieAndFindsItsTimestampsInOrder) {
         << shuffled.output;
 }
 
+// Each update makes the file a whole movie of the frames so far: their count in the
+// header, their times right after them, nothing beyond. Frames written after an
+// update go over its trailer and leave the header's count alone until the next.
+TEST_F(SerWriterTest, UpdateIndexMakesTheFileAWholeMovieOfTheFramesSoFar) {
+    const fs::path path = dir_ / "growing.ser";
+    SerWriter writer;
+    ASSERT_TRUE(writer.Create(path, 8, 6, SampleLayout::kMono, {}, kStart).Ok());
+    EXPECT_TRUE(writer.UpdateIndex().Ok()) << "nothing to bring up to date yet";
+    EXPECT_EQ(Little32(ReadBytes(path), 38), 0u);
+    const size_t frameBytes = 8 * 6;
+    auto expectWhole = [&](uint32_t frames) {
+        std::vector<uint8_t> b = ReadBytes(path);
+        ASSERT_EQ(b.size(), kSerHeaderBytes + frames * frameBytes + frames * 8);
+        EXPECT_EQ(Little32(b, 38), frames);
+        for (uint32_t i = 0; i < frames; ++i) {
+            EXPECT_EQ(b[kSerHeaderBytes + i * frameBytes], TestFrame(8, 6, static_cast<int>(i)).Expected(false)[0]);
+            EXPECT_EQ(Little64(b, kSerHeaderBytes + frames * frameBytes + 8 * i), kStart + i * 1000) << i;
+        }
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(writer.WriteFrame(TestFrame(8, 6, i).Target(), kStart + i * 1000).Ok());
+    ASSERT_TRUE(writer.UpdateIndex().Ok());
+    expectWhole(3);
+
+    for (int i = 3; i < 5; ++i) ASSERT_TRUE(writer.WriteFrame(TestFrame(8, 6, i).Target(), kStart + i * 1000).Ok());
+    std::vector<uint8_t> between = ReadBytes(path);
+    EXPECT_EQ(Little32(between, 38), 3u) << "the count of the last update";
+    EXPECT_EQ(between.size(), kSerHeaderBytes + 5 * frameBytes);
+    ASSERT_TRUE(writer.UpdateIndex().Ok());
+    expectWhole(5);
+    ASSERT_TRUE(writer.UpdateIndex().Ok());
+    expectWhole(5);
+
+    ASSERT_TRUE(writer.WriteFrame(TestFrame(8, 6, 5).Target(), kStart + 5 * 1000).Ok());
+    ASSERT_TRUE(writer.Finish().Ok());
+    expectWhole(6);
+    EXPECT_EQ(writer.UpdateIndex().error, SerError::kNotOpen);
+}
+
 TEST_F(SerWriterTest, AnExistingFileIsNeverOverwritten) {
     fs::path path = dir_ / "Untitled-000.ser";
     std::ofstream(path) << "precious";

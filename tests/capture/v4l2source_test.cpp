@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 
+#include "platform/Events.h"
 #include "platform/capture/V4L2Source.h"
 #include "tests/capture/FakeVideoDevice.h"
 
@@ -128,6 +130,92 @@ TEST_F(V4L2SourceTest, AFrameTheDriverMarksDamagedIsPassedOver) {
     fake_->frames.push_back(GreyFrame(64, 48, 64, 77));
     EXPECT_EQ(source->Deliver(t.Frame()), CaptureResult::kFreshFrame);
     EXPECT_EQ(t.At(0, 0)[2], 77);
+}
+
+// While recording, every frame the driver holds is taken, oldest first, each with the
+// time the driver stamped on it; gaps in the driver's sequence numbers are its drops.
+TEST_F(V4L2SourceTest, DeliverEachTakesEveryFrameInOrderAndCountsTheDriversDrops) {
+    nodes_ = {Webcam("/dev/video0", {{V4L2_PIX_FMT_GREY}})};
+    nodes_[0].width = 16;
+    nodes_[0].height = 6;
+    auto source = MakeSource();
+    std::string error;
+    ASSERT_TRUE(source->Open(error)) << error;
+    const size_t buffers = fake_->queuedBuffers();
+    ASSERT_GE(buffers, 3u);
+    Target t(16, 6);
+    std::vector<int> levels;
+    std::vector<uint64_t> times;
+    auto take = [&](uint64_t captureMicros) {
+        levels.push_back(t.At(0, 0)[2]);
+        times.push_back(captureMicros);
+        return true;
+    };
+    EXPECT_EQ(source->DeliverEach(t.Frame(), take).result, CaptureResult::kNoFrame);
+
+    // Three frames with stamps a millisecond apart, the last two after a gap of two.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t stamp = int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000 - 10000;
+    for (int level : {10, 20, 30}) fake_->frames.push_back(GreyFrame(16, 6, 16, level));
+    fake_->frameSequences = {7, 10, 11};
+    fake_->frameStamps = {stamp, stamp + 1000, stamp + 2000};
+    CaptureBatch first = source->DeliverEach(t.Frame(), take);
+    EXPECT_EQ(first.result, CaptureResult::kFreshFrame);
+    EXPECT_EQ(first.taken, 3);
+    EXPECT_EQ(first.dropped, 2);
+    EXPECT_EQ(levels, (std::vector<int>{10, 20, 30}));
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_LT(times[0], times[1]);
+    EXPECT_LT(times[1], times[2]);
+    EXPECT_GT(times[2] - times[0], 1000u) << "the stamps' spacing, not the moment of taking";
+    EXPECT_EQ(fake_->queuedBuffers(), buffers) << "every buffer went back to the driver";
+
+    // Frames without stamps count as captured now, after the stamped ones; a damaged
+    // frame counts as dropped and is not taken.
+    fake_->frames.push_back(GreyFrame(16, 6, 16, 40));
+    fake_->frames.push_back(GreyFrame(16, 6, 16, 50));
+    fake_->nextFrameFlags = V4L2_BUF_FLAG_ERROR;
+    const uint64_t before = MicrosecondsNow();
+    CaptureBatch second = source->DeliverEach(t.Frame(), take);
+    EXPECT_EQ(second.taken, 1);
+    EXPECT_EQ(second.dropped, 1);
+    EXPECT_EQ(levels.back(), 50);
+    EXPECT_GE(times.back(), before);
+    EXPECT_GT(times.back(), times[2]);
+
+    // A take that says stop lets the rest of the batch go, and the buffers go back.
+    for (int level : {60, 70, 80}) fake_->frames.push_back(GreyFrame(16, 6, 16, level));
+    levels.clear();
+    CaptureBatch stopped = source->DeliverEach(t.Frame(), [&](uint64_t) {
+        levels.push_back(t.At(0, 0)[2]);
+        return false;
+    });
+    EXPECT_EQ(stopped.taken, 1);
+    EXPECT_EQ(levels, (std::vector<int>{60}));
+    EXPECT_EQ(fake_->queuedBuffers(), buffers);
+}
+
+// The preview's newest-frame delivery keeps the sequence, so frames it passed over
+// are not counted as drops by the next recording.
+TEST_F(V4L2SourceTest, FramesThePreviewPassedOverAreNotDrops) {
+    nodes_ = {Webcam("/dev/video0", {{V4L2_PIX_FMT_GREY}})};
+    auto source = MakeSource();
+    std::string error;
+    ASSERT_TRUE(source->Open(error)) << error;
+    Target t(64, 48);
+    for (int level : {1, 2, 3}) fake_->frames.push_back(GreyFrame(64, 48, 64, level));
+    EXPECT_EQ(source->Deliver(t.Frame()), CaptureResult::kFreshFrame);
+    EXPECT_EQ(t.At(0, 0)[2], 3);
+    fake_->frames.push_back(GreyFrame(64, 48, 64, 4));
+    CaptureBatch batch = source->DeliverEach(t.Frame(), [](uint64_t) { return true; });
+    EXPECT_EQ(batch.taken, 1);
+    EXPECT_EQ(batch.dropped, 0);
+
+    // The driver's sequence going back (a restarted stream) is no drop either.
+    fake_->frames.push_back(GreyFrame(64, 48, 64, 5));
+    fake_->frameSequences = {0};
+    EXPECT_EQ(source->DeliverEach(t.Frame(), [](uint64_t) { return true; }).dropped, 0);
 }
 
 struct SetUpFailure {

@@ -11,6 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
+#include "tests/support/SerFile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -138,6 +141,96 @@ void ExpectSignalEndsCleanly(const std::vector<const char*>& args, int sig) {
 // With no camera the program waits in the no-camera dialog; a quit signal answers it.
 TEST(Process, AQuitSignalAnswersTheNoCameraDialog) {
     ExpectSignalEndsCleanly({"--headless", "--camera", "/dev/scopecam-no-such-camera"}, SIGTERM);
+}
+
+// --record on its own: a headless run records the simulated sky for the seconds given
+// and ends by itself with a whole movie whose times are the sky's frame period apart.
+TEST(Process, TheRecordOptionRecordsAMovieAndQuits) {
+    fs::path dir = TempDir("record");
+    Outcome o = RunScopecam("--headless --camera sim --sky-fps 10 --frame-size 160x120 --record 1 --movie-folder " +
+                            dir.string());
+    ASSERT_EQ(o.status, 0) << o.out;
+    const SerFile movie = SerFile::Read((dir / "Untitled-000.ser").string());
+    ASSERT_TRUE(movie.read) << o.out;
+    EXPECT_EQ(movie.width, 160u);
+    EXPECT_GE(movie.frameCount, 5u) << "a second of a 10 frames a second sky";
+    ASSERT_EQ(movie.times.size(), movie.frameCount) << "the trailer follows the frames";
+    for (size_t i = 1; i < movie.times.size(); ++i) {
+        // 100 ms in 100 ns steps, give or take the moment the clock was read.
+        EXPECT_NEAR(static_cast<double>(movie.times[i] - movie.times[i - 1]), 1'000'000.0, 50'000.0) << i;
+    }
+    EXPECT_EQ(RunScopecam("--record 0").status, 2);
+    fs::remove_all(dir);
+}
+
+// A recording the program is killed in the middle of (SIGKILL: nothing of it runs
+// after) keeps its frames up to the last update of the file's count and times, which
+// come every half second: after 3 s of recording ffprobe reads at least the frames of
+// the first 2 s.
+TEST(Process, ARecordingKilledMidwayIsReadableUpToItsLastSecond) {
+    fs::path dir = TempDir("killed");
+    const std::string folder = dir.string();
+    std::vector<const char*> args{SCOPECAM_BINARY, "--headless", "--camera", "sim", "--record", "600",
+                                  "--movie-folder", folder.c_str(), nullptr};
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execv(SCOPECAM_BINARY, const_cast<char* const*>(args.data()));
+        _exit(127);
+    }
+    // The recording starts at the program's first pass: its file appears then.
+    const fs::path movie = dir / "Untitled-000.ser";
+    int status = 0;
+    bool started = false;
+    for (int i = 0; i < 600 && !started; ++i) {
+        started = fs::exists(movie);
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            FAIL() << "scopecam ended before recording";
+        }
+    }
+    if (!started) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "no recording began";
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const SerFile file = SerFile::Read(movie.string());
+    ASSERT_TRUE(file.read);
+    EXPECT_GE(file.frameCount, 2u * 30u) << "the header names the frames of the first 2 s";
+    EXPECT_GE(file.fileBytes, 178 + file.frameCount * file.frameBytes);
+    if (ProgramOnPath("ffprobe")) {
+        ChildResult probe = RunChild({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                                      "stream=nb_read_frames", "-of", "default=nw=1", movie.string()},
+                                     std::chrono::seconds(60));
+        EXPECT_EQ(probe.status, 0) << probe.output;
+        int frames = -1;
+        const size_t at = probe.output.find("nb_read_frames=");
+        if (at != std::string::npos) frames = std::stoi(probe.output.substr(at + 15));
+        EXPECT_GE(frames, 2 * 30) << probe.output;
+    }
+    // Siril loads the frames the header names (the times past them were written
+    // over by later frames, which it may warn of).
+    if (ProgramOnPath("siril-cli")) {
+        fs::create_directories(dir / "home");
+        std::FILE* script = std::fopen((dir / "load.ssf").c_str(), "w");
+        ASSERT_NE(script, nullptr);
+        std::fputs("requires 1.0.0\nload Untitled-000.ser\n", script);
+        std::fclose(script);
+        ChildResult siril = RunChild({"env", "HOME=" + (dir / "home").string(), "siril-cli", "-d", folder, "-s",
+                                      (dir / "load.ssf").string()},
+                                     std::chrono::seconds(120));
+        EXPECT_NE(siril.output.find("frame count: " + std::to_string(file.frameCount) + "\n"), std::string::npos)
+            << siril.output;
+        EXPECT_NE(siril.output.find("Sequence loaded: Untitled-000 (0->" + std::to_string(file.frameCount - 1) + ")"),
+                  std::string::npos)
+            << siril.output;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Process, SigtermEndsARunningProgramCleanly) {

@@ -4,6 +4,7 @@
 // any key or click, the no-camera dialog, a camera unplugged, and the settings dialog.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FrameAccess.h"
 #include "tests/support/ScriptedCaptureSource.h"
+#include "tests/support/SerFile.h"
 #include "tests/support/TempFolder.h"
 #include "platform/capture/CameraSettingsDialog.h"
 #include "tests/support/ToolboxFixture.h"
@@ -415,6 +417,165 @@ TEST_F(WebcamInterfaceTest, AnUnpluggedCameraEndsTheRecordingAndSaysSo) {
     std::vector<uint8_t> bytes = ReadBytes(Folder() / "Untitled-000.ser");
     ASSERT_GE(bytes.size(), 178u);
     EXPECT_EQ(bytes[38], 2) << "the movie keeps the frames it got";
+}
+
+// --- Every frame of a batch, and frames the camera dropped
+
+// A recording over a scripted camera, sharing the program's raw window: each batch of
+// the script is one pass a frame period after the last.
+struct BatchCase {
+    const char* what;
+    std::vector<ScriptedCaptureSource::Step> batches;
+    int framesWritten;
+    int dropped;
+    std::string titleAfter;
+};
+
+class RecordingBatchTest : public WebcamInterfaceTest, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(RecordingBatchTest, EveryFrameIsWrittenInOrderWithItsOwnTimeAndDropsAreTold) {
+    const BatchCase& c = GetParam();
+    Start("test");
+    auto camera = std::make_unique<ScriptedCaptureSource>();
+    ScriptedCaptureSource* scripted = camera.get();
+    scripted->width = kWidth;
+    scripted->height = kHeight;
+    scripted->samples = SampleLayout::kMono;
+    scripted->frameSpacingMicros = 5000;
+    auto raw = MakeFrame(kWidth, kHeight);
+    WebcamInterface webcam(raw.get(), std::move(camera));
+    webcam.SetMovieFolder(Folder().string());
+    webcam.SaveMovie();
+    ASSERT_TRUE(webcam.GetRecordingMovie());
+    const int64_t utcOffset = UtcMicrosecondsNow() - static_cast<int64_t>(MicrosecondsNow());
+    for (const ScriptedCaptureSource::Step& step : c.batches) {
+        scripted->script.push_back(step);
+        clock().AdvanceMicros(40000);
+        ASSERT_EQ(webcam.DoIdle(), 1);
+    }
+    EXPECT_EQ(webcam.GetMovieDroppedFrames(), c.dropped);
+    // Stopping takes what the camera has at that moment: nothing more here.
+    scripted->script.push_back({CaptureResult::kNoFrame});
+    webcam.SaveMovie();
+    ASSERT_FALSE(webcam.GetRecordingMovie());
+    EXPECT_EQ(Title(rawWindow_), c.titleAfter);
+    // The raw window shows the last frame of each batch.
+    EXPECT_EQ(GetPixel(*raw, 0, 0).g, c.batches.back().level + c.batches.back().frames - 1);
+
+    const SerFile movie = SerFile::Read((Folder() / "Untitled-000.ser").string());
+    ASSERT_TRUE(movie.read);
+    ASSERT_EQ(movie.frameCount, static_cast<uint32_t>(c.framesWritten)) << "the count is the frames written";
+    ASSERT_EQ(movie.times.size(), movie.frameCount);
+    ASSERT_EQ(scripted->captureTimes.size(), movie.frameCount);
+    uint32_t frame = 0;
+    for (const ScriptedCaptureSource::Step& step : c.batches)
+        for (int i = 0; i < step.frames; ++i, ++frame) {
+            EXPECT_EQ(movie.Frame(frame)[0], step.level + i) << "frame " << frame;
+            const int64_t utc = static_cast<int64_t>(scripted->captureTimes[frame]) + utcOffset;
+            EXPECT_EQ(movie.times[frame], SerTimeFromUnixMicros(utc)) << "frame " << frame;
+        }
+}
+
+using Step = ScriptedCaptureSource::Step;
+constexpr CaptureResult kFresh = CaptureResult::kFreshFrame;
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, RecordingBatchTest,
+    ::testing::Values(
+        BatchCase{"one frame a pass", {{kFresh, 10, false, 1, 0}, {kFresh, 20, false, 1, 0}}, 2, 0, "Raw Frame"},
+        BatchCase{"three queued frames give three",
+                  {{kFresh, 10, false, 3, 0}, {kFresh, 40, false, 2, 0}}, 5, 0, "Raw Frame"},
+        BatchCase{"drops are added up over the batches",
+                  {{kFresh, 10, false, 2, 7}, {kFresh, 40, false, 4, 5}, {CaptureResult::kNoFrame, 0, false, 0, 0},
+                   {kFresh, 80, false, 1, 0}},
+                  7, 12, "Raw Frame (last movie: 12 frames dropped by the camera)"},
+        BatchCase{"one frame dropped", {{kFresh, 10, false, 1, 1}, {kFresh, 50, false, 2, 0}}, 3, 1,
+                  "Raw Frame (last movie: 1 frame dropped by the camera)"}),
+    [](const ::testing::TestParamInfo<BatchCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+// A stop takes the frames the camera made since the last pass before the file is
+// closed: a camera faster than the loop loses nothing at the end either.
+TEST_F(WebcamInterfaceTest, StoppingTakesTheFramesMadeSinceTheLastPass) {
+    Start();
+    webcam_->SetMovieFolder(Folder().string());
+    webcam_->SaveMovie();
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(NextFrame(), 1);
+    ASSERT_EQ(webcam_->GetMovieFrames(), 3);
+    clock().AdvanceMicros(4 * (1000000 / SimulatedSky::kFramesPerSecond + 1));
+    webcam_->SaveMovie();
+    ASSERT_FALSE(webcam_->GetRecordingMovie());
+    EXPECT_EQ(webcam_->GetMovieFrames(), 7);
+    EXPECT_EQ(SerFile::Read((Folder() / "Untitled-000.ser").string()).frameCount, 7u);
+}
+
+// The title of the last movie's drops stays until the next recording, which starts
+// counting afresh.
+TEST_F(WebcamInterfaceTest, TheNextRecordingCountsItsOwnDrops) {
+    Start("test");
+    auto camera = std::make_unique<ScriptedCaptureSource>();
+    ScriptedCaptureSource* scripted = camera.get();
+    scripted->width = kWidth;
+    scripted->height = kHeight;
+    auto raw = MakeFrame(kWidth, kHeight);
+    WebcamInterface webcam(raw.get(), std::move(camera));
+    webcam.SetMovieFolder(Folder().string());
+    webcam.SaveMovie();
+    scripted->script.push_back({kFresh, 10, false, 2, 3});
+    clock().AdvanceMicros(40000);
+    webcam.DoIdle();
+    scripted->script.push_back({CaptureResult::kNoFrame});
+    webcam.SaveMovie();
+    EXPECT_EQ(Title(rawWindow_), WebcamInterface::DroppedFramesTitle(3));
+
+    webcam.SaveMovie();
+    EXPECT_EQ(Title(rawWindow_), WebcamInterface::kRecordingTitle);
+    clock().AdvanceMicros(40000);
+    webcam.DoIdle();
+    scripted->script.push_back({CaptureResult::kNoFrame});
+    webcam.SaveMovie();
+    EXPECT_EQ(webcam.GetMovieDroppedFrames(), 0);
+    EXPECT_EQ(Title(rawWindow_), WebcamInterface::kRawFrameTitle);
+    EXPECT_EQ(SerFile::Read((Folder() / "Untitled-001.ser").string()).frameCount, 1u);
+}
+
+// While recording, the file's frame count and times are brought up to date every
+// half second of the clock: read in the middle of a recording, the file is a whole
+// movie of the frames up to the last update, which ffprobe counts.
+TEST_F(WebcamInterfaceTest, TheFileIsBroughtUpToDateWhileRecording) {
+    Start();
+    webcam_->SetMovieFolder(Folder().string());
+    webcam_->SaveMovie();
+    ASSERT_TRUE(webcam_->GetRecordingMovie());
+    const fs::path movie = Folder() / "Untitled-000.ser";
+    // Twelve frame periods: 0.4 s, before the first update.
+    for (int i = 0; i < 12; ++i) ASSERT_EQ(NextFrame(), 1);
+    EXPECT_EQ(SerFile::Read(movie.string()).frameCount, 0u);
+    // The pass past 0.5 s: the update names every frame written so far, with their
+    // times.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(NextFrame(), 1);
+    ASSERT_EQ(webcam_->GetMovieFrames(), 15);
+    SerFile mid = SerFile::Read(movie.string());
+    EXPECT_EQ(mid.frameCount, 15u);
+    ASSERT_EQ(mid.times.size(), 15u);
+    EXPECT_EQ(mid.fileBytes, 178 + 15 * mid.frameBytes + 15 * 8) << "the trailer ends the file";
+    for (size_t i = 1; i < mid.times.size(); ++i) EXPECT_GT(mid.times[i], mid.times[i - 1]);
+    if (ProgramOnPath("ffprobe")) {
+        ChildResult probe = RunChild({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                                      "stream=nb_read_frames", "-of", "default=nw=1", movie.string()});
+        EXPECT_NE(probe.output.find("nb_read_frames=15\n"), std::string::npos) << probe.output;
+    }
+    // More frames go over the old trailer; the header still names the 15 of the update.
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(NextFrame(), 1);
+    EXPECT_EQ(SerFile::Read(movie.string()).frameCount, 15u);
+    webcam_->SaveMovie();
+    const SerFile done = SerFile::Read(movie.string());
+    EXPECT_EQ(done.frameCount, 18u);
+    EXPECT_EQ(done.times.size(), 18u);
 }
 
 // --- Settings

@@ -145,6 +145,27 @@ TEST_F(EventsTest, TickCountIsSixtyASecond) {
     EXPECT_EQ(TickCount(), 61u);
 }
 
+// The calendar goes with the clock: on the virtual clock it moves exactly as far as
+// the clock is moved (however fast a test moves it) and is not moved by being read;
+// on the monotonic clock it is the system's calendar.
+TEST_F(EventsTest, TheCalendarTimeMovesWithTheClock) {
+    EXPECT_EQ(UtcMicrosecondsNow(), UtcMicrosecondsNow()) << "reading the calendar does not move the clock";
+    // Every reading of the clock moves it a little; the calendar follows.
+    const int64_t offset = UtcMicrosecondsNow() - static_cast<int64_t>(clock().PeekMicros());
+    MicrosecondsNow();
+    EXPECT_EQ(UtcMicrosecondsNow() - static_cast<int64_t>(clock().PeekMicros()), offset);
+    clock().AdvanceMicros(3'600'000'000ULL);
+    EXPECT_EQ(UtcMicrosecondsNow() - static_cast<int64_t>(clock().PeekMicros()), offset);
+    clock().SetMicros(0);
+    EXPECT_EQ(UtcMicrosecondsNow(), offset);
+
+    // A year since 1970 in microseconds is about 3.16e13: a date after 2020.
+    VirtualClock fresh(5'000'000, 0);
+    EXPECT_GT(fresh.UtcMicros(), 50LL * 31'557'600'000'000LL);
+    MonotonicClock monotonic;
+    EXPECT_GT(monotonic.UtcMicros(), 50LL * 31'557'600'000'000LL);
+}
+
 TEST_F(EventsTest, BeepsAreCounted) {
     SysBeep(1);
     SysBeep(1);

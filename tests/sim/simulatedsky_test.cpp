@@ -124,6 +124,98 @@ TEST_F(SimulatedSkyTest, ANewFrameComesThirtyTimesASecond) {
     EXPECT_EQ(camera.FrameBounds(), MakeRect(0, 0, kWidth, kHeight));
 }
 
+// A slow camera, the usual webcam and fast planetary cameras: a second of the clock,
+// looked at every 250 microseconds, holds as many fresh frames as the rate says.
+TEST_F(SimulatedSkyTest, FramesComeAtTheRateTheSkyIsSetTo) {
+    for (int rate : {1, 7, 30, 200, 1000}) {
+        SkySettings settings = Settings();
+        settings.framesPerSecond = rate;
+        settings.width = 64;
+        settings.height = 48;
+        SimulatedCamera camera(settings, nullptr, nullptr);
+        EXPECT_EQ(camera.FramesPerSecond(), rate);
+        auto frame = MakeFrame(64, 48);
+        int fresh = 0;
+        for (uint64_t t = 0; t < 1'000'000; t += 250) {
+            clock().SetMicros(t);
+            if (camera.Deliver(TargetOf(*frame)) == CaptureResult::kFreshFrame) ++fresh;
+        }
+        EXPECT_EQ(fresh, rate) << rate << " frames a second";
+    }
+    // Rates outside what a camera gives are kept within 1 .. 1000.
+    for (auto [asked, kept] : {std::pair{0, 1}, std::pair{-5, 1}, std::pair{5000, 1000}}) {
+        SkySettings settings = Settings();
+        settings.framesPerSecond = asked;
+        EXPECT_EQ(SimulatedSky(settings).FramesPerSecond(), kept) << asked;
+    }
+}
+
+// DeliverEach renders every frame number since the last delivery, each exactly as a
+// delivery at its own time would have, and takes it at the first microsecond of its
+// period; frames beyond the camera's queue (a second's worth) count as dropped.
+TEST_F(SimulatedSkyTest, DeliverEachGivesEveryFrameSinceTheLastWithItsOwnTime) {
+    constexpr int kRate = 200;
+    SkySettings settings = Settings();
+    settings.framesPerSecond = kRate;
+    settings.driftEast = 30.0;  // the field moves from frame to frame
+    settings.focusSweepSeconds = 0.5;
+    settings.width = 160;
+    settings.height = 120;
+    SimulatedCamera batched(settings, nullptr, nullptr);
+    SimulatedCamera oneByOne(settings, nullptr, nullptr);
+    auto frame = MakeFrame(160, 120);
+    auto single = MakeFrame(160, 120);
+
+    clock().SetMicros(1'000'000);
+    const uint64_t firstFrame = SimulatedCamera::FrameNumberAt(1'000'000, kRate);
+    std::vector<uint64_t> times;
+    auto takeAll = [&](uint64_t at) {
+        times.push_back(at);
+        return true;
+    };
+    CaptureBatch opening = batched.DeliverEach(TargetOf(*frame), takeAll);
+    EXPECT_EQ(opening.taken, 1) << "a camera just started has its present frame only";
+    ASSERT_EQ(oneByOne.Deliver(TargetOf(*single)), CaptureResult::kFreshFrame);
+
+    // 30 ms later: six frames, each the frame a delivery at its time gives.
+    clock().SetMicros(1'030'000);
+    int compared = 0;
+    CaptureBatch batch = batched.DeliverEach(TargetOf(*frame), [&](uint64_t at) {
+        times.push_back(at);
+        const uint64_t now = clock().PeekMicros();
+        clock().SetMicros(at);
+        EXPECT_EQ(oneByOne.Deliver(TargetOf(*single)), CaptureResult::kFreshFrame);
+        clock().SetMicros(now);
+        EXPECT_TRUE(SameColours(*frame, *single)) << "frame at " << at;
+        ++compared;
+        return true;
+    });
+    EXPECT_EQ(batch.result, CaptureResult::kFreshFrame);
+    EXPECT_EQ(batch.taken, 6);
+    EXPECT_EQ(batch.dropped, 0);
+    EXPECT_EQ(compared, 6);
+    ASSERT_EQ(times.size(), 7u);
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_EQ(times[i], SimulatedCamera::FrameStartMicros(firstFrame + i, kRate)) << i;
+    EXPECT_EQ(batched.DeliverEach(TargetOf(*frame), takeAll).result, CaptureResult::kNoFrame);
+
+    // Three seconds without a pass: the newest second's worth is kept, the rest dropped.
+    clock().SetMicros(4'030'000);
+    times.clear();
+    CaptureBatch late = batched.DeliverEach(TargetOf(*frame), takeAll);
+    EXPECT_EQ(late.taken, kRate);
+    EXPECT_EQ(late.dropped, 3 * kRate - kRate);
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(times.back(), SimulatedCamera::FrameStartMicros(SimulatedCamera::FrameNumberAt(4'030'000, kRate), kRate));
+
+    // A take that says stop ends the batch; those frames are gone from the queue.
+    clock().SetMicros(4'080'000);
+    int taken = 0;
+    CaptureBatch stopped = batched.DeliverEach(TargetOf(*frame), [&](uint64_t) { return ++taken < 2; });
+    EXPECT_EQ(stopped.taken, 2);
+    EXPECT_EQ(batched.DeliverEach(TargetOf(*frame), takeAll).result, CaptureResult::kNoFrame);
+}
+
 TEST_F(SimulatedSkyTest, TheFrameShowsTheStarsWhereTheSkySaysTheyAre) {
     SimulatedCamera camera(Settings(), nullptr, nullptr);
     auto frame = NextFrame(camera);
