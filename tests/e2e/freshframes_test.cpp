@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <functional>
 #include <string>
 
 #include "platform/Menus.h"
+#include "tests/support/FrameAccess.h"
 #include "tests/support/SafetyFixture.h"
 
 namespace {
@@ -147,5 +152,72 @@ std::string ModalName(const ::testing::TestParamInfo<int>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, ObservingInModalLoops, ::testing::Values(0, 1, 2), ModalName);
+
+}  // namespace
+
+namespace {
+
+// A webcam slower than the loop: the simulated sky at 5 frames a second, passes every
+// tick. The calibration takes ten camera frames (two seconds), the frame rate shows
+// 5, and a batch of 3 with detection saves exactly three distinct long exposures, each
+// named with its own seconds.
+TEST_F(FreshFrames, ASlowCameraGivesABatchOfThreeDistinctExposures) {
+    StartObservatory(MountSettings{});
+    ProgramOptions options = SkyOptions();
+    options.sky.framesPerSecond = 5;
+    options.sky.blackLevel = -3.0f;
+    options.frameWidth = 320;
+    options.frameHeight = 240;
+    Start(options);
+    AssignPortsInDialog({{PortIndex(SimulatedObservatory::kBoardLabel), SerialInterface::kSV203Ftn}});
+    ChooseMenuItem(kFileMenu, kPictureFolderItem, folder_.path());
+    RunFor(2.5, 1);
+    EXPECT_EQ(app().GetFPS(), 5);
+
+    // The detection rectangle on a faint star (its peak well below full scale, so that
+    // the calibrated cutoffs lie above every ordinary frame), which a long exposure
+    // makes far brighter.
+    Point faint{-1, -1};
+    GWorldWrapper& raw = *app().GetRawFrame();
+    for (const SkyStar& star : SkyCamera().Sky().StarsInView(observatory().Mount().Position())) {
+        if (star.x < 40 || star.y < 40 || star.x > 280 || star.y > 200) continue;
+        int peak = 0;
+        for (int v = static_cast<int>(star.y) - 2; v <= static_cast<int>(star.y) + 2; ++v)
+            for (int h = static_cast<int>(star.x) - 2; h <= static_cast<int>(star.x) + 2; ++h)
+                peak = std::max<int>(peak, GetPixel(raw, h, v).g);
+        if (peak >= 60 && peak <= 180) {
+            faint = Point{static_cast<int16_t>(star.y), static_cast<int16_t>(star.x)};
+            break;
+        }
+    }
+    ASSERT_NE(faint.h, -1) << "a faint star in the field";
+    ClickFrame(faint, cmdKey);
+    RawFrameProcessor& processor = *app().GetRawFrameProcessor();
+    RunFor(1.5, 1);
+    EXPECT_GE(processor.GetCalibrationFrames(), 6) << "seven or eight camera frames in 1.5 s";
+    EXPECT_LE(processor.GetCalibrationFrames(), 8);
+    RunFor(1.0, 1);
+    ASSERT_EQ(processor.GetCalibrationFrames(), -1) << "done after ten camera frames";
+
+    for (int i = 0; i < 10; ++i) PressKey('.');
+    ASSERT_NEAR(app().GetStopWatch()->GetAlarmTrigger(), 2.0, 1e-9);
+    ChooseMenuItem(kFileMenu, kBatchItem, "3");
+    ASSERT_EQ(processor.GetBatchSize(), 3);
+    RunFor(16.0, 1);
+    EXPECT_EQ(processor.GetBatchSize(), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+    for (const std::string& name : names) EXPECT_NE(name.find("secs"), std::string::npos) << name;
+    std::vector<std::vector<uint8_t>> contents;
+    for (const std::string& name : names) {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(contents[0], contents[1]);
+    EXPECT_NE(contents[1], contents[2]);
+}
 
 }  // namespace
