@@ -50,6 +50,8 @@ constexpr Field kEWState{Box(150, 250, 250, 262), 260};
 constexpr Field kLongExposure{Box(150, 270, 250, 280), 280};
 constexpr Field kAmplifier{Box(150, 280, 250, 290), 290};
 constexpr Rect kCalibrationBarBox = Box(5, 140, 55, 160);
+// A picture not saved: under the remaining batch, right of the calibration bar.
+constexpr Field kSaveFailure{Box(60, 141, 320, 155), 151};
 // The serial-port message: two lines across the window below the amplifier row.
 constexpr Rect kPortMessageBox = Box(0, 296, 320, 324);
 constexpr int kPortMessageH = 3;
@@ -107,6 +109,13 @@ std::string SecondsText(double seconds, bool evenTenths) {
     long tenths = TruncateToInt32(10 * seconds) % 10;
     if (evenTenths) tenths -= tenths % 2;
     return NumberText(TruncateToInt32(seconds)) + "." + NumberText(tenths);
+}
+
+// The alarm time rounded to tenths: whole seconds, ".", the tenths digit; never
+// below 0.0.
+std::string AlarmText(double seconds) {
+    const long tenths = std::max(0L, TruncateToInt32(std::round(10 * seconds)));
+    return NumberText(tenths / 10) + "." + NumberText(tenths % 10);
 }
 
 void DrawTextAt(std::string_view text, int h, int v, int size = kTextSize, int16_t face = normal) {
@@ -205,6 +214,7 @@ void DataWindow::DrawDataWindow() {
     for (DeviceRows rows : {DeviceRows::kGuiding, DeviceRows::kLongExposure, DeviceRows::kAmplifier})
         if (GetPortLost(rows)) DrawPortLostRows(rows);
     if (!portMessage[0].empty() || !portMessage[1].empty()) DrawPortMessageLines();
+    if (!saveFailure.empty()) DrawSaveFailureLine();
 }
 
 bool DataWindow::DrawStopWatchAndAlarm(StopWatch* stopWatch) {
@@ -214,7 +224,7 @@ bool DataWindow::DrawStopWatchAndAlarm(StopWatch* stopWatch) {
     DrawLargeFigure(kStopWatch, SecondsText(seconds, true));
     const double alarm = stopWatch->GetAlarmTrigger();
     if (alarm > 0.0) alarmNeeded = false;
-    DrawValueIn(kAlarm, SecondsText(alarm, false) + (alarmNeeded ? "  set an alarm first" : ""));
+    DrawValueIn(kAlarm, AlarmText(alarm) + (alarmNeeded ? "  set an alarm first" : ""));
     return fired;
 }
 
@@ -368,4 +378,15 @@ void DataWindow::DrawPortMessageLines() {
     EraseRect(&kPortMessageBox);
     for (int line = 0; line < 2; ++line)
         if (!portMessage[line].empty()) DrawTextAt(portMessage[line], kPortMessageH, kPortMessageV[line]);
+}
+
+void DataWindow::DrawSaveFailure(std::string_view text) {
+    saveFailure = text;
+    if (!FocusPort()) return;
+    DrawSaveFailureLine();
+}
+
+void DataWindow::DrawSaveFailureLine() {
+    EraseRect(&kSaveFailure.box);
+    if (!saveFailure.empty()) DrawTextAt(saveFailure, kSaveFailure.box.left, kSaveFailure.v, kTextSize, bold);
 }

@@ -65,6 +65,11 @@ public:
     // may be empty); two empty lines erase it. It stays, and comes back after an
     // update, until the next message.
     void DrawPortMessage(std::string_view first, std::string_view second);
+    // A picture that was not saved ("NOT saved: REASON"), in bold below the remaining
+    // batch; empty text erases it. It stays, and comes back after an update, until
+    // the next text.
+    void DrawSaveFailure(std::string_view text);
+    const std::string& GetSaveFailure() const { return saveFailure; }
 
 private:
     // Makes the window's port current; false when there is no window to draw in.
@@ -72,10 +77,12 @@ private:
     void SetNightColors();
     void DrawPortLostRows(DeviceRows rows);
     void DrawPortMessageLines();
+    void DrawSaveFailureLine();
 
     WindowPtr window;
     // Set by DrawAlarmNeeded, cleared once an alarm is set.
     bool alarmNeeded = false;
     bool portLost[3] = {false, false, false};  // by DeviceRows
     std::string portMessage[2];
+    std::string saveFailure;
 };

@@ -13,6 +13,12 @@ namespace {
 
 // The focus square (128 pixels) and the guiding square (100) must fit round the star.
 constexpr int kStarMargin = 70;
+// The focus square: 128 pixels when the frame has room, else the largest power of two
+// that fits, but not below 32 (the Misc menu's sizes, from 16 at its item 13).
+constexpr int kLargestFocusSquare = 128;
+constexpr int kSmallestFocusSquare = 32;
+constexpr int16_t kMiscMenuId = 132;
+constexpr int16_t kFocusSquare16Item = 13;
 
 // Shortcuts of the View menu's window items.
 constexpr unsigned char kRawWindowKey = '1';
@@ -80,8 +86,37 @@ void DemoSession::ShowEveryWindow() {
     PressCommandKey(kLevelAdjustedWindowKey);
 }
 
+int DemoSession::FocusSquareSide() const {
+    const Rect frame = app.GetRawFrame()->GetDim();
+    const int room = std::min(RectWidth(frame), RectHeight(frame));
+    int side = kLargestFocusSquare;
+    while (side > room) side /= 2;
+    return side;
+}
+
+int DemoSession::StarMargin() const {
+    const Rect frame = app.GetRawFrame()->GetDim();
+    const int room = std::min(RectWidth(frame), RectHeight(frame));
+    return std::min(kStarMargin, std::max(FocusSquareSide(), room / 2) / 2 + 1);
+}
+
 void DemoSession::MarkFocusSquare() {
     star = FindBrightestStar();
+    const int side = FocusSquareSide();
+    if (side < kSmallestFocusSquare) {
+        const Rect frame = app.GetRawFrame()->GetDim();
+        Narrate("no focus square: the frame (" + std::to_string(RectWidth(frame)) + " x " +
+                std::to_string(RectHeight(frame)) + ") is smaller than " + std::to_string(kSmallestFocusSquare) +
+                " pixels");
+        return;
+    }
+    // A smaller frame takes a smaller square, chosen in the Misc menu.
+    if (side != app.GetFrameWindowsGroup()->GetPow2Dim()) {
+        int item = kFocusSquare16Item;
+        for (int s = 16; s < side; s *= 2) ++item;
+        Narrate("focus square of " + std::to_string(side) + " pixels (Misc menu) for the small frame");
+        app.HandleMenuChoice((static_cast<long>(kMiscMenuId) << 16) | item);
+    }
     Narrate("focus square on the brightest star at (" + std::to_string(star.h) + ", " + std::to_string(star.v) +
             ") (right-button drag): histograms and focus aid measure it");
     const Point at = FrameToGlobal(star);
@@ -143,8 +178,9 @@ Point DemoSession::FindBrightestStar() const {
     const FramePixels& f = locked.Pixels();
     Point best{static_cast<int16_t>(f.height / 2), static_cast<int16_t>(f.width / 2)};
     int bestSum = -1;
-    for (int y = kStarMargin; y < f.height - kStarMargin; ++y) {
-        for (int x = kStarMargin; x < f.width - kStarMargin; ++x) {
+    const int margin = StarMargin();
+    for (int y = margin; y < f.height - margin; ++y) {
+        for (int x = margin; x < f.width - margin; ++x) {
             int sum = 0;
             for (int dy = -1; dy <= 1; ++dy) {
                 const uint8_t* row = f.Row(y + dy);

@@ -3,6 +3,8 @@
 // of the clock, so that the program takes them through its own event loop as it would
 // take them from a person. It shows every window, marks a focus square on the
 // brightest star, guides on that star, adjusts the levels, sets the alarm and quits.
+// A frame too small for the 128-pixel focus square takes the largest power-of-two
+// square that fits (32 at least); in a smaller frame the focus square is skipped.
 //
 // It runs as a background task of the loop: at every event wait it gets a step, in
 // which it hands over the next scene once the loop has taken everything before it.
@@ -60,6 +62,10 @@ private:
     // A point of the frame where the level-adjusted window shows it, on the screen.
     Point FrameToGlobal(Point framePoint) const;
     void Narrate(const std::string& line) const;
+    // The side of the focus square the frame has room for (a power of two, at most 128).
+    int FocusSquareSide() const;
+    // How far inside the frame the star is looked for: room for the focus square.
+    int StarMargin() const;
 
     MainObject& app;
     HeadlessHost& host;

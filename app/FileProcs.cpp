@@ -40,6 +40,10 @@ PictFileResult AutoPictToFile(PicHandle picture, ConstStr255Param name, const FS
         result.status = PictFileStatus::kNoPicture;
         return result;
     }
+    if (picture->lostCopies) {
+        result.status = PictFileStatus::kTooWide;
+        return result;
+    }
     static constexpr std::array<uint8_t, kPictureFileHeaderBytes> kZeroHeader{};
     const std::string path = (std::filesystem::path(file.folder) / result.fileName).string();
     const NewFileResult written = WriteNewFile(path, {std::span<const uint8_t>(kZeroHeader), picture->data});
@@ -70,6 +74,7 @@ const char* DescribePictFileStatus(PictFileStatus status) {
         case PictFileStatus::kWriteFailed: return "writing failed";
         case PictFileStatus::kNoPicture: return "there is no picture";
         case PictFileStatus::kNoName: return "the name is empty";
+        case PictFileStatus::kTooWide: return "the frame is wider than 4095 pixels";
     }
     return "writing failed";
 }
@@ -117,6 +122,7 @@ void MendFileName(StringPtr name) {
     for (int i = 1; i <= name[0]; ++i) {
         if (name[i] == '/' || name[i] < 0x20 || name[i] == 0x7F) name[i] = '_';
     }
+    if (name[0] > 0 && name[1] == '.') name[1] = '_';
 }
 
 void SetFSSpecName(FSSpec* spec, ConstStr255Param name) {

@@ -22,6 +22,9 @@ struct FSSpec {
 
 // Picture files are the built name followed by this extension.
 constexpr const char* kPictureFileExtension = ".pict";
+// The widest frame a picture file holds: a pixel map's row-bytes word has 14 bits for
+// the bytes of a row, 4 a pixel.
+constexpr int kWidestPictureRow = 0x3FFF / 4;
 // The zero header in front of the picture in a picture file.
 constexpr int kPictureFileHeaderBytes = 512;
 
@@ -34,6 +37,7 @@ enum class PictFileStatus {
     kWriteFailed,        // any other failure of the file system
     kNoPicture,          // nothing was recorded (no picture, or one still open)
     kNoName,             // the name is empty
+    kTooWide,            // the frame's rows are wider than a picture file describes
 };
 
 struct PictFileResult {
@@ -46,7 +50,9 @@ struct PictFileResult {
 // Writes picture as the file name + ".pict" in location's folder: 512 zero bytes, then
 // the picture's bytes exactly as recorded. The file is created new: a file of that
 // name is never touched. The name is mended first (see MendFileName, at most
-// kMaxFileNameLength bytes). On a failure no file is left behind.
+// kMaxFileNameLength bytes). A picture that lacks a copy it could not record (rows of
+// more than kWidestPictureRow pixels) is not written (kTooWide). On a failure no file
+// is left behind.
 PictFileResult AutoPictToFile(PicHandle picture, ConstStr255Param name, const FSSpec& location);
 
 // As AutoPictToFile under the names nextName builds (each call builds the next one),
@@ -78,7 +84,8 @@ void CtoPascal(const char* c, StringPtr p);
 // Cuts s to at most maxLength bytes, never inside a UTF-8 character.
 void CutPascal(StringPtr s, int maxLength);
 
-// Makes name fit for a file name: '/' and control characters become '_'.
+// Makes name fit for a file name: '/', control characters and a leading '.' (which
+// would hide the file) become '_'. Other bytes, UTF-8 characters too, are kept.
 void MendFileName(StringPtr name);
 // Puts name into spec, mended and cut to kMaxFileNameLength bytes.
 void SetFSSpecName(FSSpec* spec, ConstStr255Param name);

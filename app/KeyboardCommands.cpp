@@ -1,11 +1,20 @@
 // The keyboard commands: manual guiding with the arrows, the guiding delays, a long
 // exposure, the alarm time, the exposure and amplifier lines, the end cutoffs, the
 // event pause and the video phase.
+#include <algorithm>
+#include <cmath>
+
 #include "app/MainObject.h"
 
 namespace {
 
 constexpr int kMaxEventPause = 12;
+
+// The alarm moves in steps of whole tenths: each new time is rounded to a tenth, so
+// that steps of 0.2 do not pile up binary fractions, and it never goes below 0.0.
+double AlarmAfterStep(double alarm, double step) {
+    return std::max(0.0, std::round((alarm + step) * 10.0) / 10.0);
+}
 
 SerialInterface::CompassDirection ArrowDirection(char c) {
     switch (static_cast<unsigned char>(c)) {
@@ -51,16 +60,18 @@ void MainObject::HandleKeyDown(char c, EventRecord event) {
                 rawFrameProcessor->BeginLongExposure(stopWatch, dataWindow);
             break;
         case ',':
-            if (stopWatch->GetAlarmTrigger() > 0.0) stopWatch->SetAlarmTrigger(stopWatch->GetAlarmTrigger() - 0.2);
+            if (stopWatch->GetAlarmTrigger() > 0.0)
+                stopWatch->SetAlarmTrigger(AlarmAfterStep(stopWatch->GetAlarmTrigger(), -0.2));
             break;
         case '.':
-            stopWatch->SetAlarmTrigger(stopWatch->GetAlarmTrigger() + 0.2);
+            stopWatch->SetAlarmTrigger(AlarmAfterStep(stopWatch->GetAlarmTrigger(), 0.2));
             break;
         case '<':
-            if (stopWatch->GetAlarmTrigger() > 9.0) stopWatch->SetAlarmTrigger(stopWatch->GetAlarmTrigger() - 10.0);
+            if (stopWatch->GetAlarmTrigger() > 9.0)
+                stopWatch->SetAlarmTrigger(AlarmAfterStep(stopWatch->GetAlarmTrigger(), -10.0));
             break;
         case '>':
-            stopWatch->SetAlarmTrigger(stopWatch->GetAlarmTrigger() + 10.0);
+            stopWatch->SetAlarmTrigger(AlarmAfterStep(stopWatch->GetAlarmTrigger(), 10.0));
             break;
         case '-':
             rawFrameProcessor->DecreaseEndCutoffs();

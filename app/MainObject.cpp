@@ -28,8 +28,9 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     ToolBoxInit();
     rawFrame = new GWorldWrapper(32, MakeRect(0, 0, 640, 480), -1);
     // The no-camera dialog may offer the simulated sky in place of a camera.
+    // Without a screen nobody can answer the no-camera dialog: the run goes on without.
     webcamInterface = new WebcamInterface(rawFrame, MakeCaptureSource(options),
-                                          [this] { return MakeSimulatedSkySource(options); });
+                                          [this] { return MakeSimulatedSkySource(options); }, !options.headless);
     if (!options.movieFolder.empty()) webcamInterface->SetMovieFolder(options.movieFolder);
     dataWindow = new DataWindow();
     serialInterface = new SerialInterface(dataWindow);

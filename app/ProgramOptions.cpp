@@ -210,6 +210,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
             return false;
         }
     }
+    // The demo plays on the simulated sky whatever else the command line names.
+    if (options.demo) options.camera = "sim";
     if (options.mountPath == kSimulatedMountPath && !options.mountSim) {
         error = "--mount sim needs --mount-sim";
         return false;

@@ -140,7 +140,10 @@ public:
     // the next picture name; a name already taken goes on to the next number. The raw
     // frame window then shows the frame as a negative with the name across it and one
     // beep sounds; when the file could not be written it shows "NOT saved" and why,
-    // and three beeps sound.
+    // and three beeps sound. A failure also stays shown until the next picture is
+    // saved: the raw frame window's title and the data window say "NOT saved: REASON"
+    // (with the number of pictures lost since the last one saved), and one line goes
+    // to stderr.
     PictFileResult SavePresentPicture(double seconds);
     // Fills name (256 bytes) with the next picture name and advances the count: the
     // header and "-" when there is a header, the count with at least three digits, and
@@ -175,6 +178,7 @@ private:
     void InitPictureSaving();
     PicHandle RecordPresentPicture();
     void ShowSaveInRawFrameWindow(ConstStr255Param name, const PictFileResult& result);
+    void ReportSaveOutcome(ConstStr255Param name, const PictFileResult& result);
     // The buffer a frame window shows: the raw frame for the raw window, the
     // level-adjusted frame for the level-adjusted window, else null.
     GWorldWrapper* FrameShownIn(WindowPtr window) const;
@@ -224,4 +228,8 @@ private:
     FSSpec savePictureLocation;
     Str255 savePictureFileHeader = {0};
     int32_t savePictureCount = 0;
+    // Pictures not saved since the last one saved, and the raw frame window's title
+    // from before the first of them (put back by the next save).
+    int32_t picturesLost = 0;
+    Str255 titleBeforeLoss = {0};
 };

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
+#include "app/DataWindow.h"
 #include "display/FrameWindowsGroup.h"
 #include "image/GWorldWrapper.h"
 #include "platform/Dialogs.h"
@@ -131,6 +134,7 @@ PictFileResult FrameWindowsGroup::SavePresentPicture(double seconds) {
         BeepForFailedSave();
     }
     ShowSaveInRawFrameWindow(name, result);
+    ReportSaveOutcome(name, result);
     // One turn for the platform, so that the window shows it; no event is taken.
     PresentWindowsNow();
     return result;
@@ -192,6 +196,30 @@ void FrameWindowsGroup::ShowSaveInRawFrameWindow(ConstStr255Param name, const Pi
     }
     TextSize(12);
     TextFace(normal);
+}
+
+// A failure must outlast the next frame, which covers the raw frame window's notice
+// within a few milliseconds: the title and the data window keep it until a picture is
+// saved again. In a batch the count tells how many exposures were lost.
+void FrameWindowsGroup::ReportSaveOutcome(ConstStr255Param name, const PictFileResult& result) {
+    if (result.Saved()) {
+        if (picturesLost == 0) return;
+        picturesLost = 0;
+        SetWTitle(rawFrameWindow, titleBeforeLoss);
+        dataWindow->DrawSaveFailure("");
+        return;
+    }
+    if (picturesLost == 0) GetWTitle(rawFrameWindow, titleBeforeLoss);
+    picturesLost += 1;
+    const std::string reason = DescribePictFileStatus(result.status);
+    std::string notice = "NOT saved: " + reason;
+    if (picturesLost > 1) notice += " (" + std::to_string(picturesLost) + " pictures lost)";
+    std::fprintf(stderr, "scopecam: picture %s NOT saved in %s: %s\n", PascalToString(name).c_str(),
+                 savePictureLocation.folder.c_str(), reason.c_str());
+    Str255 title;
+    CtoPascal(notice.c_str(), title);
+    SetWTitle(rawFrameWindow, title);
+    dataWindow->DrawSaveFailure(notice);
 }
 
 void FrameWindowsGroup::GetSavePictureFileHeader() {

@@ -80,10 +80,13 @@ void GWorldWrapper::CopyWorldBits(Rect src, Rect dst, GrafPtr port) {
     SetGWorld(savedPort, savedDevice);
 }
 
-void GWorldWrapper::UpdateGWorldFromRect(Rect newBounds) {
+GWorldWrapper::ResizeResult GWorldWrapper::UpdateGWorldFromRect(Rect newBounds) {
     colorTable = TableFor(colorTableId);
-    UpdateGWorld(&gWorld, static_cast<int16_t>(depth), &newBounds, colorTable, nullptr, 0);
+    const GWorldFlags flags = UpdateGWorld(&gWorld, static_cast<int16_t>(depth), &newBounds, colorTable, nullptr, 0);
+    // The size is claimed only for memory that holds it.
+    if ((flags & gwFlagErr) != 0) return ResizeResult::kOutOfMemory;
     TakePixMap();
     EraseGWorldRect();
     bounds = newBounds;
+    return ResizeResult::kResized;
 }

@@ -30,8 +30,10 @@ public:
     void CopyWorldBits(Rect dst, GrafPtr port);
     void CopyWorldBits(Rect src, Rect dst, GrafPtr port);
 
-    // Re-allocates at a new size; the image becomes white.
-    void UpdateGWorldFromRect(Rect newBounds);
+    enum class ResizeResult { kResized, kOutOfMemory };
+    // Re-allocates at a new size; the image becomes white. When memory runs out the
+    // buffer keeps its old size, memory and image (kOutOfMemory).
+    [[nodiscard]] ResizeResult UpdateGWorldFromRect(Rect newBounds);
 
 private:
     void TakePixMap();

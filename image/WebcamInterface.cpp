@@ -35,13 +35,16 @@ bool AnswerQuitWithQuit(DialogPtr, EventRecord*, int16_t* itemHit) {
 }  // namespace
 
 WebcamInterface::WebcamInterface(GWorldWrapper* rawFrame, std::unique_ptr<CaptureSource> source,
-                                 SourceMaker simulatedSky)
+                                 SourceMaker simulatedSky, bool askWhenNoCamera)
     : grabber(std::move(source)), simulatedSky(std::move(simulatedSky)), rawFrame(rawFrame) {
     CtoPascal("Untitled", movieFileHeader);
     GetAppFSSpec(&movieFolder);
     if (!Init()) {
         SysBeep(1);
-        RunNoCameraDialog();
+        if (askWhenNoCamera)
+            RunNoCameraDialog();
+        else
+            std::fprintf(stderr, "scopecam: no camera; running without one (--camera sim: the simulated sky)\n");
     }
 }
 
@@ -57,7 +60,14 @@ bool WebcamInterface::Init() {
         grabber.reset();
         return false;
     }
-    rawFrame->UpdateGWorldFromRect(grabber->FrameBounds());
+    const Rect size = grabber->FrameBounds();
+    if (rawFrame->UpdateGWorldFromRect(size) != GWorldWrapper::ResizeResult::kResized) {
+        // The frame buffer keeps its old size, and the camera fills what it has.
+        std::fprintf(stderr, "scopecam: camera %s: no memory for %dx%d frames; they are cut to %dx%d\n",
+                     grabber->Name().c_str(), RectWidth(size), RectHeight(size), RectWidth(rawFrame->GetDim()),
+                     RectHeight(rawFrame->GetDim()));
+        resizeFailed = true;
+    }
     return true;
 }
 
@@ -93,6 +103,11 @@ FrameTarget WebcamInterface::RawFrameTarget() const {
 // camera has); while recording, every frame the camera made goes into the movie.
 int WebcamInterface::DoIdle() {
     if (!grabber) return 0;
+    // Once the raw frame window exists, its title says that the frames are cut.
+    if (resizeFailed && RawFrameWindow() != nullptr && !cameraGoneShown) {
+        resizeFailed = false;
+        SetTitle(RawFrameWindow(), kFrameCutTitle);
+    }
     if (recordingMovie) return RecordFrames();
     rawFrame->StartUsingGWorld();
     CaptureResult result = grabber->Deliver(RawFrameTarget());

@@ -36,14 +36,19 @@ public:
     static constexpr const char* kRecordingTitle = "RECORDING...PRESS ANY NONMODIFIER KEY OR MOUSE BUTTON TO STOP";
     static constexpr const char* kRawFrameTitle = "Raw Frame";
     static constexpr const char* kCameraGoneTitle = "Raw Frame (camera disconnected)";
+    // The frame buffer could not grow to the camera's size: frames are cut to it.
+    static constexpr const char* kFrameCutTitle = "Raw Frame (no memory for the camera's size: frames cut)";
     static constexpr const char* kMovieFileExtension = ".ser";
     // How often a recording brings the file's frame count and times up to date.
     static constexpr uint64_t kIndexUpdateMicros = 500000;
 
     // source: the camera, or null for none. simulatedSky, when given, makes the
     // simulated sky that the no-camera dialog offers in place of a camera. When no
-    // camera starts: one beep and the no-camera dialog.
-    WebcamInterface(GWorldWrapper* rawFrame, std::unique_ptr<CaptureSource> source, SourceMaker simulatedSky = {});
+    // camera starts: one beep and the no-camera dialog, or, when askWhenNoCamera is
+    // false (a run without a screen, where nobody could answer it), a line on stderr
+    // and the program goes on without a camera.
+    WebcamInterface(GWorldWrapper* rawFrame, std::unique_ptr<CaptureSource> source, SourceMaker simulatedSky = {},
+                    bool askWhenNoCamera = true);
     ~WebcamInterface();
     WebcamInterface(const WebcamInterface&) = delete;
     WebcamInterface& operator=(const WebcamInterface&) = delete;
@@ -120,4 +125,6 @@ private:
     uint64_t lastMovieTime = 0;
     uint64_t lastIndexUpdate = 0;
     uint64_t recordingStart = 0;
+    // The raw frame buffer kept its size for want of memory; its title not yet told.
+    bool resizeFailed = false;
 };

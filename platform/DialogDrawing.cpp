@@ -9,6 +9,7 @@
 #include "platform/NightPalette.h"
 #include "platform/PortStateSaver.h"
 #include "platform/ToolboxDrawing.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -220,15 +221,18 @@ void EraseDialogItem(DialogItem& item) {
 
 int EditTextIndexAt(const DialogItem& item, int h) {
     const int x = h - TextLeft(item) + item.scroll;
-    const int length = static_cast<int>(item.edit.Text().size());
+    const std::string& text = item.edit.Text();
     int previous = 0;
-    for (int i = 1; i <= length; ++i) {
-        const int boundary = PrefixWidth(item, i);
-        // Past the middle of character i-1: the boundary after it is nearer.
-        if (x < (previous + boundary) / 2) return i - 1;
+    // Boundaries are between characters, never inside one of several bytes.
+    for (size_t start = 0; start < text.size();) {
+        const size_t next = NextCharacterStart(text, start);
+        const int boundary = PrefixWidth(item, static_cast<int>(next));
+        // Past the middle of the character: the boundary after it is nearer.
+        if (x < (previous + boundary) / 2) return static_cast<int>(start);
         previous = boundary;
+        start = next;
     }
-    return length;
+    return static_cast<int>(text.size());
 }
 
 void PaintDialogBackground(DialogRecord& dialog) {

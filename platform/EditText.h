@@ -1,5 +1,6 @@
-// The text of an editable dialog field: one line of at most 255 characters with a
-// selection (the caret is an empty selection) and the editing keys of the toolbox.
+// The text of an editable dialog field: one line of at most 255 bytes (or the length
+// its dialog sets) with a selection (the caret is an empty selection) and the editing
+// keys of the toolbox.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,11 @@ public:
     enum class KeyResult { kIgnored, kMoved, kChanged };
 
     const std::string& Text() const { return text_; }
-    // Replaces the text (cut at kMaxLength) and selects all of it.
+    // The longest text the field holds, in bytes; kMaxLength unless set (a path field
+    // holds a whole path). The present text is cut to it.
+    void SetMaxLength(int maxLength);
+    int MaxLength() const { return maxLength_; }
+    // Replaces the text (cut at MaxLength()) and selects all of it.
     void SetText(std::string_view text);
 
     int SelectionStart() const { return anchor_ < caret_ ? anchor_ : caret_; }
@@ -28,7 +33,8 @@ public:
 
     // Typing, deleting and moving; each returns whether the text changed or only the
     // selection moved. Printable characters replace the selection; nothing is typed
-    // past kMaxLength.
+    // past MaxLength(). Text is UTF-8: a character of several bytes comes as one
+    // Type a byte, and the caret and deletions move over whole characters.
     KeyResult HandleKey(unsigned char c, uint16_t modifiers);
     bool Type(unsigned char c);
     bool Backspace();
@@ -48,8 +54,16 @@ private:
     int Clamp(int index) const;
     void MoveCaret(int index, bool extend);
     void DeleteSelection();
+    // Takes out the bytes of a character whose typing was left unfinished.
+    void DropUnfinishedCharacter();
+    int PreviousBoundary(int index) const;
+    int NextBoundary(int index) const;
 
     std::string text_;
+    int maxLength_ = kMaxLength;
     int anchor_ = 0;  // the fixed end of the selection
+    // Continuation bytes still to come of the character being typed, and where it starts.
+    int pendingBytes_ = 0;
+    int unfinishedStart_ = 0;
     int caret_ = 0;
 };

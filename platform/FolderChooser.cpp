@@ -2,9 +2,11 @@
 #include "platform/FolderChooser.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/DialogInternals.h"
 #include "platform/Dialogs.h"
 #include "platform/FolderBrowser.h"
 #include "platform/NightPalette.h"
@@ -105,9 +107,17 @@ void DrawList(DialogPtr dialog, int16_t item) {
     }
 }
 
+// The path field holds any path the system takes (PATH_MAX bytes with its end), not
+// only the 255 characters of a length-prefixed string: it is read and set directly.
 void SetText(DialogPtr dialog, int16_t item, const std::string& text) {
     ControlHandle h = nullptr;
     GetDialogItem(dialog, item, nullptr, &h, nullptr);
+    if (h != nullptr && h->kind == DialogItemKind::kEditText) {
+        h->edit.SetText(text);
+        h->scroll = 0;
+        RefreshDialogItem(*h);
+        return;
+    }
     Str255 s;
     CopyCStringToPascal(text, s);
     SetDialogItemText(h, s);
@@ -116,6 +126,7 @@ void SetText(DialogPtr dialog, int16_t item, const std::string& text) {
 std::string GetText(DialogPtr dialog, int16_t item) {
     ControlHandle h = nullptr;
     GetDialogItem(dialog, item, nullptr, &h, nullptr);
+    if (h != nullptr && h->kind == DialogItemKind::kEditText) return h->edit.Text();
     Str255 s;
     GetDialogItemText(h, s);
     return PascalToString(s);
@@ -252,6 +263,9 @@ bool RunFolderChooser(std::string& folder) {
     state.dialog = NewDialogFromTemplate(ChooserTemplate(), kInFront);
     SetWRefCon(GetDialogWindow(state.dialog), reinterpret_cast<long>(&state));
     SetUserItemDrawProc(state.dialog, kFolderChooserList, DrawList);
+    ControlHandle path = nullptr;
+    GetDialogItem(state.dialog, kFolderChooserPath, nullptr, &path, nullptr);
+    if (path != nullptr) path->edit.SetMaxLength(PATH_MAX - 1);
     SetText(state.dialog, kFolderChooserPath, state.browser.Folder());
     ShowWindow(GetDialogWindow(state.dialog));
 

@@ -77,9 +77,10 @@ OSErr NewGWorld(GWorldPtr* world, int16_t depth, const Rect* bounds, CTabHandle,
 GWorldFlags UpdateGWorld(GWorldPtr* world, int16_t depth, const Rect* bounds, CTabHandle,
                          GDHandle, GWorldFlags) {
     GrafPort* port = *world;
-    if (port == nullptr) return 0;
-    // The old image is not kept: the buffer comes back white at its new size.
-    if (AllocatePortPixels(port, *bounds, depth) != noErr) return 0;
+    if (port == nullptr) return gwFlagErr;
+    // The old image is not kept: the buffer comes back white at its new size. A failed
+    // allocation leaves the old pixels and rectangles in place.
+    if (AllocatePortPixels(port, *bounds, depth) != noErr) return gwFlagErr;
     port->portRect = *bounds;
     port->clipRect = MakeRect(-32767, -32767, 32767, 32767);
     return 0;

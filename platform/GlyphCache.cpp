@@ -18,8 +18,8 @@ constexpr size_t kMaxCachedGlyphs = 4096;
 int WholePixelsUp(long fixed26_6) { return static_cast<int>((fixed26_6 + 63) >> 6); }
 int WholePixelsRounded(long fixed26_6) { return static_cast<int>((fixed26_6 + 32) >> 6); }
 
-uint32_t GlyphKey(bool bold, int size, unsigned char c) {
-    return (uint32_t(bold) << 24) | (uint32_t(size & 0xFFFF) << 8) | c;
+uint64_t GlyphKey(bool bold, int size, char32_t c) {
+    return (uint64_t(bold) << 48) | (uint64_t(size & 0xFFFF) << 32) | uint64_t(c);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ FT_Face GlyphCache::FaceAtSize(bool bold, int size) {
     return face;
 }
 
-Glyph GlyphCache::Render(FT_Face face, unsigned char c) {
+Glyph GlyphCache::Render(FT_Face face, char32_t c) {
     Glyph glyph;
     // Anti-aliased rendering with the font's hinting; a character the font lacks
     // becomes its missing-glyph box.
@@ -83,8 +83,8 @@ Glyph GlyphCache::Render(FT_Face face, unsigned char c) {
     return glyph;
 }
 
-const Glyph* GlyphCache::Find(bool bold, int size, unsigned char c) {
-    const uint32_t key = GlyphKey(bold, size, c);
+const Glyph* GlyphCache::Find(bool bold, int size, char32_t c) {
+    const uint64_t key = GlyphKey(bold, size, c);
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return &it->second;
     FT_Face face = FaceAtSize(bold, size);
     if (face == nullptr) return nullptr;

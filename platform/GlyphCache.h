@@ -40,17 +40,17 @@ public:
     GlyphCache(const GlyphCache&) = delete;
     GlyphCache& operator=(const GlyphCache&) = delete;
 
-    // The glyph of character c (Latin-1) in the face at pixel size size; null when the
-    // face's font file could not be opened.
-    const Glyph* Find(bool bold, int size, unsigned char c);
+    // The glyph of character c (a Unicode code point) in the face at pixel size size;
+    // null when the face's font file could not be opened.
+    const Glyph* Find(bool bold, int size, char32_t c);
     FaceMetrics Metrics(bool bold, int size);
 
 private:
     FT_FaceRec_* FaceAtSize(bool bold, int size);
-    Glyph Render(FT_FaceRec_* face, unsigned char c);
+    Glyph Render(FT_FaceRec_* face, char32_t c);
 
     FT_LibraryRec_* library_ = nullptr;
     FT_FaceRec_* faces_[2] = {nullptr, nullptr};  // plain, bold
     int faceSizes_[2] = {0, 0};                   // pixel size each face is set to
-    std::unordered_map<uint32_t, Glyph> glyphs_;
+    std::unordered_map<uint64_t, Glyph> glyphs_;
 };

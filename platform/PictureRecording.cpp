@@ -65,8 +65,9 @@ void PictureRecorder::RecordCopy(const PixMap& src, const Rect& srcRect, const R
         writer_.AddClipRect(port_->clipRect);
         recordedClip_ = port_->clipRect;
     }
-    // Rows wider than a picture can describe are left out of the picture.
-    writer_.AddDirectBits(DirectPixels{pixels.data(), 4 * width, srcRect}, srcRect, dstRect, mode);
+    // Rows wider than a picture can describe are left out of the picture, which says so.
+    if (!writer_.AddDirectBits(DirectPixels{pixels.data(), 4 * width, srcRect}, srcRect, dstRect, mode))
+        picture_->lostCopies = true;
 }
 
 void PictureRecorder::Finish() { picture_->data = writer_.Finish(); }

@@ -20,7 +20,8 @@ public:
 
     // Records a copy of srcRect of src to dstRect of the port, as the port's colours
     // would draw it, after the port's clip rectangle when that has changed since the
-    // last copy recorded. Source pixels outside src's bounds are recorded white.
+    // last copy recorded. Source pixels outside src's bounds are recorded white. A copy
+    // the picture cannot describe marks the picture (Picture::lostCopies).
     void RecordCopy(const PixMap& src, const Rect& srcRect, const Rect& dstRect, int16_t mode);
     // Ends the picture and gives the target its bytes.
     void Finish();

@@ -14,6 +14,9 @@ struct Picture {
     std::function<void(const Rect& dst)> draw;
     // Recorded pictures hold their bytes (a version-2 picture without the 512-byte header).
     std::vector<uint8_t> data;
+    // A copy into the picture could not be recorded (its rows are wider than a picture
+    // describes): the bytes lack those pixels, and the picture is not to be saved.
+    bool lostCopies = false;
 };
 using PicHandle = Picture*;
 

@@ -158,6 +158,9 @@ using CTabHandle = void*;
 using GWorldFlags = uint32_t;
 OSErr NewGWorld(GWorldPtr* world, int16_t depth, const Rect* bounds, CTabHandle table,
                 GDHandle device, GWorldFlags flags);
+// Re-allocates the world's pixels at bounds (the image is not kept). When memory runs
+// out the result has gwFlagErr set and the world keeps its old pixels and size.
+constexpr GWorldFlags gwFlagErr = 0x80000000u;
 GWorldFlags UpdateGWorld(GWorldPtr* world, int16_t depth, const Rect* bounds, CTabHandle table,
                          GDHandle device, GWorldFlags flags);
 void DisposeGWorld(GWorldPtr world);
@@ -169,5 +172,6 @@ void UnlockPixels(PixMapHandle pm);
 Ptr GetPixBaseAddr(PixMapHandle pm);
 CTabHandle GetCTable(int16_t id);
 
-// Test hook: the allocation of the next NewGWorld fails with memFullErr when set.
+// Test hook: the next allocation of pixels (NewGWorld or UpdateGWorld) fails with
+// memFullErr when set.
 void FailNextGWorldAllocation(bool fail);

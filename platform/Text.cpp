@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/GlyphCache.h"
+#include "platform/Utf8.h"
 #include "platform/PortPixels.h"
 #include "platform/QuickDraw.h"
 
@@ -21,10 +22,8 @@ std::string_view PascalView(ConstStr255Param s) {
 int WidthOf(const GrafPort& port, std::string_view text) {
     GlyphCache& cache = GlyphCache::Instance();
     int width = 0;
-    for (char c : text) {
-        if (const Glyph* g = cache.Find(IsBold(port), PixelSize(port), static_cast<unsigned char>(c))) {
-            width += g->advance;
-        }
+    for (size_t i = 0; i < text.size();) {
+        if (const Glyph* g = cache.Find(IsBold(port), PixelSize(port), DecodeUtf8(text, i))) width += g->advance;
     }
     return width;
 }
@@ -87,8 +86,8 @@ void DrawText(std::string_view text) {
     const PixelSpan clip = ClipSpanToPort(*port, {penH, penV - 0x10000, penH + width, penV + 0x10000});
     GlyphCache& cache = GlyphCache::Instance();
     int h = penH;
-    for (char c : text) {
-        const Glyph* g = cache.Find(IsBold(*port), PixelSize(*port), static_cast<unsigned char>(c));
+    for (size_t i = 0; i < text.size();) {
+        const Glyph* g = cache.Find(IsBold(*port), PixelSize(*port), DecodeUtf8(text, i));
         if (g == nullptr) continue;
         if (!clip.Empty()) DrawGlyph(*port, *g, h, penV, clip);
         h += g->advance;

@@ -4,12 +4,13 @@
 #include <algorithm>
 
 #include "platform/GlyphCache.h"
+#include "platform/Utf8.h"
 
 int ToolboxTextWidth(std::string_view text, int size, bool bold) {
     GlyphCache& cache = GlyphCache::Instance();
     int width = 0;
-    for (char c : text) {
-        if (const Glyph* g = cache.Find(bold, size, static_cast<unsigned char>(c))) width += g->advance;
+    for (size_t i = 0; i < text.size();) {
+        if (const Glyph* g = cache.Find(bold, size, DecodeUtf8(text, i))) width += g->advance;
     }
     return width;
 }

@@ -1,5 +1,7 @@
 #include "processing/Debayerize.h"
 
+#include <new>
+
 #include "image/GWorldWrapper.h"
 #include "processing/DebayerSites.h"
 
@@ -13,8 +15,11 @@ namespace {
 GWorldWrapper& ScratchBufferFor(const Rect& r) {
     if (gDebayerTempGW == nullptr) {
         gDebayerTempGW = new GWorldWrapper(32, r, -1);
-    } else if (gDebayerTempGW->GetDim() != r) {
-        gDebayerTempGW->UpdateGWorldFromRect(r);
+    } else if (gDebayerTempGW->GetDim() != r &&
+               gDebayerTempGW->UpdateGWorldFromRect(r) != GWorldWrapper::ResizeResult::kResized) {
+        // The passes would run past a buffer of the old size: out of memory, as when
+        // the buffer is made.
+        throw std::bad_alloc();
     }
     return *gDebayerTempGW;
 }

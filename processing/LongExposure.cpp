@@ -138,8 +138,10 @@ void RawFrameProcessor::DoBatchCaptureDialog(StopWatch* stopWatch, DataWindow* d
         if (item == kBatchCancelItem) break;
         if (item != kBatchStartItem) continue;
         GetDialogItemText(count, text);
-        if (ReadWholeNumber(text, &exposures)) break;
-        SysBeep(1);  // not a whole number: the dialog stays for another answer
+        if (ReadWholeNumber(text, &exposures) && exposures >= 1) break;
+        // Not a whole number of one exposure or more: the dialog stays for another
+        // answer (Cancel is the way out).
+        SysBeep(1);
     }
     DisposeDialog(dialog);
     // Cancel ends a batch in progress, leaving the lines as they are.

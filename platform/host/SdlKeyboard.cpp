@@ -1,5 +1,9 @@
 #include "platform/host/SdlKeyboard.h"
 
+#include <string_view>
+
+#include "platform/Utf8.h"
+
 uint16_t ToolboxModifiers(uint16_t sdlModifiers) {
     uint16_t m = 0;
     if (sdlModifiers & KMOD_CTRL) m |= cmdKey;
@@ -40,15 +44,16 @@ std::optional<unsigned char> FallbackCharacter(SDL_Keycode key, uint16_t sdlModi
     return c;
 }
 
-std::optional<unsigned char> CharacterOfText(const char* utf8) {
-    auto b0 = static_cast<unsigned char>(utf8[0]);
-    if (b0 >= 0x20 && b0 < 0x7F) return b0;
-    // Two-byte sequences 0xC2 0xA0 .. 0xC3 0xBF encode U+00A0 .. U+00FF.
-    if ((b0 == 0xC2 || b0 == 0xC3) && (static_cast<unsigned char>(utf8[1]) & 0xC0) == 0x80) {
-        unsigned code = ((b0 & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[1]) & 0x3Fu);
-        if (code >= 0xA0) return static_cast<unsigned char>(code);
-    }
-    return std::nullopt;
+std::string CharacterOfText(const char* utf8) {
+    const std::string_view text(utf8);
+    if (text.empty()) return {};
+    size_t end = 0;
+    const char32_t code = DecodeUtf8(text, end);
+    // Controls (C0, DEL, C1) are keys, not text; a byte that begins no whole
+    // character is not text either.
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return {};
+    if (end == 1 && static_cast<unsigned char>(text[0]) >= 0x80) return {};
+    return std::string(text.substr(0, end));
 }
 
 void SdlKeyboard::Feed(const SDL_Event& event, std::vector<EventRecord>& out) {
@@ -60,7 +65,7 @@ void SdlKeyboard::Feed(const SDL_Event& event, std::vector<EventRecord>& out) {
     }
 }
 
-void SdlKeyboard::Flush(std::vector<EventRecord>& out) { CompletePending(std::nullopt, out); }
+void SdlKeyboard::Flush(std::vector<EventRecord>& out) { CompletePending({}, out); }
 
 void SdlKeyboard::Reset() {
     pending_.reset();
@@ -91,31 +96,38 @@ void SdlKeyboard::FeedKeyUp(const SDL_KeyboardEvent& key, std::vector<EventRecor
 }
 
 void SdlKeyboard::FeedText(const char* utf8, std::vector<EventRecord>& out) {
-    std::optional<unsigned char> c = CharacterOfText(utf8);
+    const std::string bytes = CharacterOfText(utf8);
     if (pending_) {
-        // A character the toolbox cannot hold is left out, not replaced by another.
-        if (c)
-            CompletePending(c, out);
+        // Text that is no character (a control) is left out, not replaced by another.
+        if (!bytes.empty())
+            CompletePending(bytes, out);
         else
             pending_.reset();
         return;
     }
     // Text without a key (an input method composing it): a whole key stroke.
-    if (c) {
-        Emit(keyDown, SDL_SCANCODE_UNKNOWN, *c, modifiers_, out);
-        Emit(keyUp, SDL_SCANCODE_UNKNOWN, *c, modifiers_, out);
+    if (!bytes.empty()) {
+        for (char b : bytes) Emit(keyDown, SDL_SCANCODE_UNKNOWN, static_cast<unsigned char>(b), modifiers_, out);
+        Emit(keyUp, SDL_SCANCODE_UNKNOWN, static_cast<unsigned char>(bytes[0]), modifiers_, out);
     }
 }
 
-void SdlKeyboard::CompletePending(std::optional<unsigned char> fromText,
-                                  std::vector<EventRecord>& out) {
+// A character of several UTF-8 bytes goes as one key-down a byte, lead byte first;
+// the key's key-up carries the lead byte.
+void SdlKeyboard::CompletePending(const std::string& fromText, std::vector<EventRecord>& out) {
     if (!pending_) return;
     PendingKey key = *pending_;
     pending_.reset();
-    std::optional<unsigned char> c = fromText ? fromText : FallbackCharacter(key.key, key.sdlModifiers);
-    if (!c) return;
-    held_[key.scancode] = *c;
-    Emit(key.repeat ? autoKey : keyDown, key.scancode, *c, ToolboxModifiers(key.sdlModifiers), out);
+    std::string bytes = fromText;
+    if (bytes.empty()) {
+        const std::optional<unsigned char> c = FallbackCharacter(key.key, key.sdlModifiers);
+        if (!c) return;
+        bytes.assign(1, static_cast<char>(*c));
+    }
+    held_[key.scancode] = static_cast<unsigned char>(bytes[0]);
+    for (char b : bytes)
+        Emit(key.repeat ? autoKey : keyDown, key.scancode, static_cast<unsigned char>(b),
+             ToolboxModifiers(key.sdlModifiers), out);
 }
 
 void SdlKeyboard::Emit(uint16_t what, SDL_Scancode scancode, unsigned char c, uint16_t modifiers,

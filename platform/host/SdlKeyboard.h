@@ -8,9 +8,11 @@
 // text) take the key's own character, upper case for letters with Shift or Caps Lock.
 // The special keys have fixed codes: arrows 0x1C..0x1F, Return 0x0D, Enter 0x03,
 // Escape 0x1B, Backspace 0x08, Delete 0x7F, Tab 0x09, Home 0x01, End 0x04, Page Up
-// 0x0B, Page Down 0x0C. Characters beyond Latin-1 and keys with no character at all
-// (modifier keys alone, function keys) give no event. A key-up carries the character
-// of its key-down, whatever modifiers were released in between.
+// 0x0B, Page Down 0x0C. Text is UTF-8: a character beyond ASCII comes as one key-down
+// (or auto-key) a byte of it, lead byte first. Keys with no character at all (modifier
+// keys alone, function keys) and controls give no event. A key-up carries the
+// character (the lead byte) of its key-down, whatever modifiers were released in
+// between.
 //
 // Modifiers: command = Ctrl, shift = Shift, option = Alt, control = Super, and Caps
 // Lock as alpha lock.
@@ -23,6 +25,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -37,9 +40,9 @@ std::optional<unsigned char> SpecialKeyCode(SDL_Keycode key);
 // The character a key gives when the desktop sends no text for it (see above).
 std::optional<unsigned char> FallbackCharacter(SDL_Keycode key, uint16_t sdlModifiers);
 
-// The toolbox character of the first character of UTF-8 text: printable ASCII and
-// Latin-1 only.
-std::optional<unsigned char> CharacterOfText(const char* utf8);
+// The UTF-8 bytes of the first character of text, empty when it is no printable
+// character (a control, or bytes that are not UTF-8).
+std::string CharacterOfText(const char* utf8);
 
 class SdlKeyboard {
 public:
@@ -67,7 +70,7 @@ private:
     void FeedText(const char* utf8, std::vector<EventRecord>& out);
     void Emit(uint16_t what, SDL_Scancode scancode, unsigned char c, uint16_t modifiers,
               std::vector<EventRecord>& out);
-    void CompletePending(std::optional<unsigned char> fromText, std::vector<EventRecord>& out);
+    void CompletePending(const std::string& fromText, std::vector<EventRecord>& out);
 
     std::optional<PendingKey> pending_;
     // The character each held key gave on its key-down, for its key-up.

@@ -295,6 +295,11 @@ const ValueCase kValueCases[] = {
      {kPortMessageBox},
      {{3, 306, "could not open /dev/ttyUSB0:"}, {3, 318, "permission denied"}}},
     {"PortMessageErased", [](DataWindow& d) { d.DrawPortMessage("", ""); }, {kPortMessageBox}, {}},
+    {"SaveFailure",
+     [](DataWindow& d) { d.DrawSaveFailure("NOT saved: the disk is full"); },
+     {Box(60, 141, 320, 155)},
+     {{60, 151, "NOT saved: the disk is full", 9, bold}}},
+    {"SaveFailureErased", [](DataWindow& d) { d.DrawSaveFailure(""); }, {Box(60, 141, 320, 155)}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, DataWindowValueTest, ::testing::ValuesIn(kValueCases),
@@ -332,10 +337,14 @@ INSTANTIATE_TEST_SUITE_P(
     Times, DataWindowStopWatchTest,
     ::testing::Values(StopWatchCase{"At12_58", 755, 7.6, "12.4", "7.6", true},  // 12.583 s
                       StopWatchCase{"At12_98", 779, 0.0, "12.8", "0.0", false},  // 12.983 s
-                      StopWatchCase{"AtZero", 0, 0.25, "0.0", "0.2", false},
+                      StopWatchCase{"AtZero", 0, 0.25, "0.0", "0.3", false},
+                      // The alarm is rounded to tenths: a sum of steps just short of a
+                      // tenth shows that tenth, and it never shows below 0.0.
+                      StopWatchCase{"AlarmJustBelowTen", 0, 9.999999999999998, "0.0", "10.0", false},
+                      StopWatchCase{"AlarmJustBelowZero", 0, -0.1, "0.0", "0.0", false},
                       StopWatchCase{"At0_3", 18, 30.0, "0.2", "30.0", false},
                       StopWatchCase{"At0_98", 59, 1.0, "0.8", "1.0", false},
-                      StopWatchCase{"At59_98", 3599, 59.95, "59.8", "59.9", true}),
+                      StopWatchCase{"At59_98", 3599, 59.94, "59.8", "59.9", true}),
     [](const ::testing::TestParamInfo<StopWatchCase>& info) { return std::string(info.param.name); });
 
 // Red pixels of the port within box, and the rightmost column holding one.
@@ -532,6 +541,7 @@ TEST_F(DataWindowTest, LostPortRowsStayUntilThePortIsBack) {
     DataWindow dw;
     dw.DrawDataWindow();
     dw.DrawPortMessage("could not open /dev/ttyS0:", "Device or resource busy");
+    dw.DrawSaveFailure("NOT saved: writing failed");
     dw.SetPortLost(DataWindow::DeviceRows::kGuiding, true);
     dw.DrawAutoGuideNSState(true, true);
     dw.DrawAutoGuideEWState(false, false);
@@ -541,7 +551,8 @@ TEST_F(DataWindowTest, LostPortRowsStayUntilThePortIsBack) {
                              {150, 260, "port lost", 9, bold},
                              {150, 280, "on"},
                              {3, 306, "could not open /dev/ttyS0:"},
-                             {3, 318, "Device or resource busy"}});
+                             {3, 318, "Device or resource busy"},
+                             {60, 151, "NOT saved: writing failed", 9, bold}});
     GrafPort* port = PortOf(dw);
     ExpectShows(port, {port->portRect}, inks, kWhite);
     EXPECT_TRUE(dw.GetPortLost(DataWindow::DeviceRows::kGuiding));
@@ -556,7 +567,10 @@ TEST_F(DataWindowTest, LostPortRowsStayUntilThePortIsBack) {
     dw.DrawAutoGuideNSState(true, false);
     std::vector<Ink> back = kLabelInks;
     back.insert(back.end(),
-                {{150, 240, "guiding south"}, {3, 306, "could not open /dev/ttyS0:"}, {3, 318, "Device or resource busy"}});
+                {{150, 240, "guiding south"},
+                 {3, 306, "could not open /dev/ttyS0:"},
+                 {3, 318, "Device or resource busy"},
+                 {60, 151, "NOT saved: writing failed", 9, bold}});
     ExpectShows(port, {port->portRect}, back, kWhite);
 }
 

@@ -28,12 +28,13 @@ void TimedGuiding(CommandsTest& t) { t.app().GetAutoGuider()->SetNormalMode(fals
 
 const std::vector<KeyCase>& KeyCases() {
     static const std::vector<KeyCase> cases = {
-        // The alarm keys: steps of 0.2 s and 10 s; ',' only above 0.0, '<' only above 9.0.
+        // The alarm keys: steps of 0.2 s and 10 s, each result rounded to a tenth and
+        // never below 0.0; ',' only above 0.0, '<' only above 9.0.
         {"CommaLowersTheAlarm", [](CommandsTest& t) { SetAlarm(t, 5.0); }, ',', 0, keyDown,
          [](CommandState& s) { s.alarm = 5.0 - 0.2; }, 0},
         {"CommaAtZeroLeavesTheAlarm", Nothing, ',', 0, keyDown, NoChange, 0},
-        {"CommaActsOnATinyAlarm", [](CommandsTest& t) { SetAlarm(t, 1e-9); }, ',', 0, keyDown,
-         [](CommandState& s) { s.alarm = 1e-9 - 0.2; }, 0},
+        {"CommaStopsAtZero", [](CommandsTest& t) { SetAlarm(t, 0.1); }, ',', 0, keyDown,
+         [](CommandState& s) { s.alarm = 0.0; }, 0},
         {"CommaRepeatsWhileHeld", [](CommandsTest& t) { SetAlarm(t, 1.0); }, ',', 0, autoKey,
          [](CommandState& s) { s.alarm = 1.0 - 0.2; }, 0},
         {"PeriodRaisesTheAlarm", Nothing, '.', 0, keyDown, [](CommandState& s) { s.alarm = 0.2; }, 0},
@@ -42,7 +43,7 @@ const std::vector<KeyCase>& KeyCases() {
         {"LessThanAtNineLeavesTheAlarm", [](CommandsTest& t) { SetAlarm(t, 9.0); }, '<', shiftKey, keyDown, NoChange,
          0},
         {"LessThanJustAboveNine", [](CommandsTest& t) { SetAlarm(t, 9.2); }, '<', shiftKey, keyDown,
-         [](CommandState& s) { s.alarm = 9.2 - 10.0; }, 0},
+         [](CommandState& s) { s.alarm = 0.0; }, 0},
         {"LessThanLowersByTen", [](CommandsTest& t) { SetAlarm(t, 25.0); }, '<', shiftKey, keyDown,
          [](CommandState& s) { s.alarm = 15.0; }, 0},
         {"GreaterThanRaisesByTen", Nothing, '>', shiftKey, keyDown, [](CommandState& s) { s.alarm = 10.0; }, 0},
@@ -170,16 +171,17 @@ TEST_F(KeyboardTest, TheLineKeysSwitchTheModemLines) {
     }
 }
 
-// The alarm steps are floating point and add up their rounding; ',' still acts on the
-// leftover above 0.0 and then stops.
-TEST_F(KeyboardTest, AlarmStepsAccumulateRounding) {
-    for (int i = 0; i < 3; ++i) Key('.');
-    for (int i = 0; i < 3; ++i) Key(',');
-    const double left = app().GetStopWatch()->GetAlarmTrigger();
-    EXPECT_GT(left, 0.0) << "three steps up and three down leave a little above 0.0";
-    EXPECT_LT(left, 1e-9);
-    for (int i = 0; i < 3; ++i) Key(',');
-    EXPECT_DOUBLE_EQ(app().GetStopWatch()->GetAlarmTrigger(), left - 0.2) << "one more step, then no further";
+// Many steps of 0.2 land on whole tenths, not on the sum of their binary fractions:
+// fifty '.' are 10.0 (shown "10.0"), and walking back down ends at exactly 0.0.
+TEST_F(KeyboardTest, AlarmStepsLandOnWholeTenths) {
+    for (int i = 0; i < 50; ++i) Key('.');
+    EXPECT_EQ(app().GetStopWatch()->GetAlarmTrigger(), 10.0);
+    Key('<');
+    EXPECT_EQ(app().GetStopWatch()->GetAlarmTrigger(), 0.0);
+    for (int i = 0; i < 7; ++i) Key('.');
+    for (int i = 0; i < 9; ++i) Key(',');
+    EXPECT_EQ(app().GetStopWatch()->GetAlarmTrigger(), 0.0) << "',' stops at 0.0";
+    EXPECT_EQ(host().Beeps(), 0);
 }
 
 // Walking the pause from 0 to 12 and back: one tick a press, a beep at each end.

@@ -136,6 +136,24 @@ TEST_F(PictureSavingTest, AHeaderIsMendedAndGivesWayToTheNumberAndSeconds) {
     EXPECT_EQ(name.size(), static_cast<size_t>(kMaxFileNameLength));
 }
 
+// A header typed in UTF-8 (a byte a key event, as the desktop delivers it) keeps its
+// characters; a leading '.' is replaced, and a long header is cut between characters.
+TEST_F(PictureSavingTest, AUtf8HeaderKeepsItsCharactersAndIsCutBetweenThem) {
+    Build(64, 48);
+    const std::string star = "\xE6\x98\x9F";  // a CJK character, three bytes
+    AnswerHeaderDialog("M\xC3\xB6\xC3\x9F" "bauer-" + star + "\xE9\x9B\xB2", false);
+    EXPECT_EQ(NextName(), "M\xC3\xB6\xC3\x9F" "bauer-" + star + "\xE9\x9B\xB2-000");
+    AnswerHeaderDialog(".night", false);
+    EXPECT_EQ(NextName(), "_night-000");
+    std::string longHeader;
+    for (int i = 0; i < 30; ++i) longHeader += star;
+    AnswerHeaderDialog(longHeader, false);
+    // 63 bytes less "-000" leave 59: nineteen whole characters (57 bytes).
+    std::string expected;
+    for (int i = 0; i < 19; ++i) expected += star;
+    EXPECT_EQ(NextName(), expected + "-000");
+}
+
 TEST_F(PictureSavingTest, ChoosingAFolderOrCancellingIt) {
     Build(64, 48);
     const FSSpec before = group_->GetSavePictureLocation();
@@ -272,8 +290,15 @@ TEST_F(PictureSavingTest, AFailedSaveIsShownAsNotSavedWithThreeBeepsAndLeavesNoF
     ASSERT_TRUE(ChoosePictureFolder(night));
     fs::remove(night);  // the disk was unplugged
     host().ResetBeeps();
+    const std::string titleBefore = group_->GetRawFrameWindow()->title;
+    ::testing::internal::CaptureStderr();
     const PictFileResult result = group_->SavePresentPicture(12.0);
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(result.status, PictFileStatus::kFolderMissing);
+    EXPECT_EQ(stderrText, "scopecam: picture Untitled-000-12secs NOT saved in " + night + ": the folder is gone\n");
+    // The notice outlasts the frames that cover the window: title and data window.
+    EXPECT_EQ(group_->GetRawFrameWindow()->title, "NOT saved: the folder is gone");
+    EXPECT_EQ(dataWindow_->GetSaveFailure(), "NOT saved: the folder is gone");
     EXPECT_EQ(host().Beeps(), 3);
     EXPECT_TRUE(folder_.Names().empty());
     EXPECT_EQ(group_->GetSavePictureCount(), 1);  // the number is used up
@@ -281,12 +306,49 @@ TEST_F(PictureSavingTest, AFailedSaveIsShownAsNotSavedWithThreeBeepsAndLeavesNoF
     EXPECT_GT(CountWindowPixels(group_->GetRawFrameWindow(), Rgb{255, 0, 0}), 20);
     EXPECT_EQ(WindowPixel(group_->GetRawFrameWindow(), 2, 2), (Rgb{127, 127, 127}));
 
-    // The next frame redraws the window; a folder that is back takes pictures again.
+    // Each further failure counts the pictures lost since the last one saved.
+    EXPECT_FALSE(group_->SavePresentPicture(12.0).Saved());
+    EXPECT_EQ(group_->GetRawFrameWindow()->title, "NOT saved: the folder is gone (2 pictures lost)");
+    EXPECT_EQ(dataWindow_->GetSaveFailure(), "NOT saved: the folder is gone (2 pictures lost)");
+
+    // The next frame redraws the window; a folder that is back takes pictures again,
+    // and the title and data window are clear of the failure.
     fs::create_directory(night);
     host().ResetBeeps();
     EXPECT_TRUE(group_->SavePresentPicture(12.0).Saved());
     EXPECT_EQ(host().Beeps(), 1);
-    EXPECT_EQ(TempFolder::NamesIn(night), std::vector<std::string>{"Untitled-001-12secs.pict"});
+    EXPECT_EQ(TempFolder::NamesIn(night), std::vector<std::string>{"Untitled-002-12secs.pict"});
+    EXPECT_EQ(group_->GetRawFrameWindow()->title, titleBefore);
+    EXPECT_EQ(dataWindow_->GetSaveFailure(), "");
+}
+
+// A frame wider than a picture file describes (4095 pixels) is not saved: reported
+// like the other failures, and no file of it is left; 4095 pixels still fit.
+TEST_F(PictureSavingTest, AFrameTooWideForAPictureFileIsNotSaved) {
+    struct Case {
+        int width;
+        bool saved;
+    };
+    for (const Case c : {Case{4096, false}, Case{4095, true}}) {
+        Build(c.width, 16);
+        FillFrame(*raw_, Rgb{10, 20, 30});
+        ASSERT_TRUE(ChoosePictureFolder(folder_.path()));
+        const PictFileResult result = group_->SavePresentPicture(0.0);
+        EXPECT_EQ(result.Saved(), c.saved) << c.width;
+        if (c.saved) {
+            ASSERT_EQ(folder_.Names(), std::vector<std::string>{"Untitled-000.pict"});
+            const ParsedPicture picture = ReadPictureFile(folder_ / "Untitled-000.pict");
+            ASSERT_EQ(picture.error, "");
+            ASSERT_EQ(picture.copies.size(), 1u);
+            EXPECT_TRUE(picture.copies[0].rgb == FrameRgb(*raw_));
+            fs::remove(folder_ / "Untitled-000.pict");
+        } else {
+            EXPECT_EQ(result.status, PictFileStatus::kTooWide);
+            EXPECT_TRUE(folder_.Names().empty());
+            EXPECT_EQ(group_->GetRawFrameWindow()->title, "NOT saved: the frame is wider than 4095 pixels");
+        }
+        Release();
+    }
 }
 
 }  // namespace

@@ -23,12 +23,13 @@ bool Inside(const Rect& r, Point p) { return p.h >= r.left && p.h < r.right && p
 class DemoSessionTest : public ObservingTest {
 protected:
     // The run main makes for --demo, on the virtual clock.
-    void StartDemo() {
+    void StartDemo(const char* frameSize = nullptr) {
         StartObservatory();
-        const char* argv[] = {"scopecam", "--demo"};
+        std::vector<const char*> argv = {"scopecam", "--demo"};
+        if (frameSize != nullptr) argv.insert(argv.end(), {"--frame-size", frameSize});
         ProgramOptions options;
         std::string error;
-        ASSERT_TRUE(ParseProgramOptions(2, argv, options, error)) << error;
+        ASSERT_TRUE(ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
         options.observatory = &observatory();
         // A bound on the run should the script ever stall.
         options.frames = 20000;
@@ -96,6 +97,54 @@ TEST_F(DemoSessionTest, PlaysTheWholeSessionThroughTheLoop) {
     EXPECT_DOUBLE_EQ(app().GetStopWatch()->GetAlarmTrigger(), 10.0);
     EXPECT_EQ(app().GetEventPause(), 2);
     EXPECT_EQ(Beeps(), 0) << "no gesture was refused";
+}
+
+// Frames too small for the 128-pixel focus square: the demo takes the largest
+// power-of-two square that fits (32 at least) or goes on without one, and plays to the
+// end either way.
+struct SmallFrameCase {
+    const char* frameSize;
+    int side;  // 0: no focus square
+    const char* told;
+};
+
+void PrintTo(const SmallFrameCase& c, std::ostream* out) { *out << c.frameSize; }
+
+class DemoSmallFrameTest : public DemoSessionTest, public ::testing::WithParamInterface<SmallFrameCase> {};
+
+TEST_P(DemoSmallFrameTest, TakesASmallerFocusSquareOrNone) {
+    const SmallFrameCase& c = GetParam();
+    StartDemo(c.frameSize);
+    app().SetEventPause(2);
+    app().Run();
+    EXPECT_TRUE(demo_->IsFinished());
+    EXPECT_LT(app().GetIdlePasses(), 20000) << "ended by the session, not by the bound";
+    bool told = false;
+    for (const std::string& line : lines_) told = told || line.find(c.told) != std::string::npos;
+    EXPECT_TRUE(told);
+    const Rect square = app().GetFrameWindowsGroup()->GetHistogramBoundsRect();
+    if (c.side > 0) {
+        EXPECT_EQ(app().GetFrameWindowsGroup()->GetPow2Dim(), c.side);
+        EXPECT_EQ(square.right - square.left, c.side - 1);
+        EXPECT_TRUE(Inside(square, demo_->GetStar()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, DemoSmallFrameTest,
+    ::testing::Values(SmallFrameCase{"100x80", 64, "focus square of 64 pixels"},
+                      SmallFrameCase{"40x30", 0, "no focus square: the frame (40 x 30) is smaller than 32 pixels"}),
+    [](const ::testing::TestParamInfo<SmallFrameCase>& info) {
+        return std::string(info.param.side > 0 ? "SquareOf" + std::to_string(info.param.side) : "NoSquare");
+    });
+
+// The process ends with status 0 on a small frame too (the time bound only guards
+// against a hang; the session itself lasts 8 s of the clock).
+TEST(DemoProcess, ASmallFrameEndsWithStatus0) {
+    ChildResult run = RunChild({SCOPECAM_BINARY, "--demo", "--frame-size", "100x80"}, std::chrono::seconds(60));
+    EXPECT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("focus square of 64 pixels"), std::string::npos) << run.output;
 }
 
 TEST(DemoProcess, LeavesASnapshotOfEveryWindow) {

@@ -119,7 +119,8 @@ TEST_F(FreshFrames, ARecordingKeepsEveryFrameWhileADialogWaits) {
         host().PushKeyDown('a', cmdKey);
         host().PushKeyDown(kBackspaceCharCode);
         host().PushKeyDown('0');
-        host().PushKeyDown(kReturnCharCode);
+        host().PushKeyDown(kReturnCharCode);  // a count of 0 is refused
+        host().PushKeyDown(kEscapeCharCode);
     });
     PressKey('b', cmdKey);
     EXPECT_GE(held.Ticks(), 120) << "the dialog stayed open two seconds";

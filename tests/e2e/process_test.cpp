@@ -138,8 +138,9 @@ void ExpectSignalEndsCleanly(const std::vector<const char*>& args, int sig) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// With no camera the program waits in the no-camera dialog; a quit signal answers it.
-TEST(Process, AQuitSignalAnswersTheNoCameraDialog) {
+// Without a camera a headless run goes on without one (nobody could answer the
+// no-camera dialog); a quit signal ends it.
+TEST(Process, AQuitSignalEndsAHeadlessRunWithoutACamera) {
     ExpectSignalEndsCleanly({"--headless", "--camera", "/dev/scopecam-no-such-camera"}, SIGTERM);
 }
 
@@ -231,6 +232,17 @@ TEST(Process, ARecordingKilledMidwayIsReadableUpToItsLastSecond) {
             << siril.output;
     }
     fs::remove_all(dir);
+}
+
+// A headless run whose camera cannot be opened says so on stderr and runs its frames
+// without a camera to the end (status 0). The time bound guards against a hang only.
+TEST(Process, AHeadlessRunWithoutACameraRunsItsFramesAndEnds) {
+    const ChildResult run = RunChild(
+        {SCOPECAM_BINARY, "--headless", "--camera", "/dev/scopecam-no-such-camera", "--frames", "30"},
+        std::chrono::seconds(10));
+    EXPECT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("scopecam: no camera; running without one"), std::string::npos) << run.output;
 }
 
 TEST(Process, SigtermEndsARunningProgramCleanly) {

@@ -153,11 +153,14 @@ TEST(AutoPictToFileTest, NamesAreMendedAndCutBeforeTheyReachTheDisk) {
     };
     const Case cases[] = {
         {"M31/M32-000", "M31_M32-000.pict"},
-        {"../up-001", ".._up-001.pict"},
+        {"../up-001", "_._up-001.pict"},
         {std::string("tab\there\nand\x7f" "del\x01-002"), "tab_here_and_del_-002.pict"},
         {std::string(200, 'x'), std::string(63, 'x') + ".pict"},
         {a62 + "\xC3\xA9" "-003", a62 + ".pict"},  // a two-byte character is not split
         {"Vénus-004", "Vénus-004.pict"},
+        {"M\xC3\xB6\xC3\x9F" "bauer-\xE6\x98\x9F\xE9\x9B\xB2-005", "M\xC3\xB6\xC3\x9F" "bauer-\xE6\x98\x9F\xE9\x9B\xB2-005.pict"},
+        {".hidden-006", "_hidden-006.pict"},  // a leading '.' would hide the file
+        {std::string(20, '\xE6') + "-007", std::string(20, '\xE6') + "-007.pict"},
     };
     for (const Case& c : cases) {
         TempFolder folder;

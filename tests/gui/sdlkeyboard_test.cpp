@@ -156,27 +156,43 @@ TEST(SdlKeyboard, KeysWithoutACharacterGiveNoEvents) {
         KeyEvent(SDL_KEYUP, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_NONE),
         // A key-up whose key-down came before the program started.
         KeyEvent(SDL_KEYUP, SDL_SCANCODE_X, SDLK_x, KMOD_NONE),
-        // Text beyond Latin-1 (a euro sign typed with a key).
+        // A key whose text is a control (C1): no character.
         KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_E, SDLK_e, KMOD_RALT),
-        TextEvent("\xE2\x82\xAC"),
+        TextEvent("\xC2\x85"),
     });
-    // The euro sign is not typed as some other character.
     EXPECT_TRUE(seen.empty()) << seen.size() << " events, the first " << seen.front();
 }
 
-TEST(SdlKeyboard, LatinOneTextBecomesItsByte) {
-    EXPECT_EQ(CharacterOfText("a"), 'a');
-    EXPECT_EQ(CharacterOfText("~"), '~');
-    EXPECT_EQ(CharacterOfText("\xC2\xB0"), 0xB0);  // degree sign
-    EXPECT_EQ(CharacterOfText("\xC3\xA9"), 0xE9);  // e acute
-    EXPECT_FALSE(CharacterOfText("\xC2\x85").has_value());  // a C1 control
-    EXPECT_FALSE(CharacterOfText("\xE2\x82\xAC").has_value());
-    EXPECT_FALSE(CharacterOfText("").has_value());
+TEST(SdlKeyboard, TextBecomesTheUtf8BytesOfItsFirstCharacter) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"a", "a"},
+        {"~", "~"},
+        {"\xC2\xB0", "\xC2\xB0"},                  // degree sign
+        {"\xC3\xB6x", "\xC3\xB6"},                 // o umlaut, then more text
+        {"\xE6\x98\x9F", "\xE6\x98\x9F"},          // a CJK character
+        {"\xF0\x9F\x94\xAD", "\xF0\x9F\x94\xAD"},  // a character beyond the BMP
+        {"\xC2\x85", ""},                          // a C1 control
+        {"\x7F", ""},
+        {"\xE6\x98", ""},                          // cut short
+        {"\xE9", ""},                               // a Latin-1 byte, not UTF-8
+        {"", ""},
+    };
+    for (const auto& [text, bytes] : cases) EXPECT_EQ(CharacterOfText(text), bytes) << text;
 }
 
-TEST(SdlKeyboard, TextWithoutAKeyIsAWholeKeyStroke) {
-    auto seen = Feed({TextEvent("\xC3\xA9")});
-    std::vector<Seen> expected = {{keyDown, 0xE9, 0}, {keyUp, 0xE9, 0}};
+// A key typing a character of several bytes: one key-down a byte, lead byte first;
+// the key-up carries the lead byte. Text without a key is a whole key stroke.
+TEST(SdlKeyboard, ACharacterOfSeveralBytesComesAsOneKeyDownAByte) {
+    auto seen = Feed({
+        KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_E, SDLK_e, KMOD_RALT),
+        TextEvent("\xE2\x82\xAC"),  // the euro sign
+        KeyEvent(SDL_KEYUP, SDL_SCANCODE_E, SDLK_e, KMOD_RALT),
+        TextEvent("\xC3\xA9"),
+    });
+    std::vector<Seen> expected = {{keyDown, 0xE2, optionKey}, {keyDown, 0x82, optionKey},
+                                  {keyDown, 0xAC, optionKey}, {keyUp, 0xE2, optionKey},
+                                  {keyDown, 0xC3, optionKey}, {keyDown, 0xA9, optionKey},
+                                  {keyUp, 0xC3, optionKey}};
     EXPECT_EQ(seen, expected);
 }
 

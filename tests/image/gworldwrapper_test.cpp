@@ -57,13 +57,38 @@ TEST_F(GWorldWrapperTest, UpdateGWorldFromRectResizesAndWhitens) {
     SetPixel(g, 3, 3, 0, 0, 0);
     g.FinishUsingGWorld();
     int oldRowBytes = g.GetSrcRowBytes();
-    g.UpdateGWorldFromRect(MakeRect(0, 0, 1280, 960));
+    EXPECT_EQ(g.UpdateGWorldFromRect(MakeRect(0, 0, 1280, 960)), GWorldWrapper::ResizeResult::kResized);
     EXPECT_EQ(g.GetDim(), MakeRect(0, 0, 1280, 960));
     EXPECT_NE(g.GetSrcRowBytes(), oldRowBytes);
     EXPECT_GT(g.GetSrcRowBytes(), 4 * 1280);
     g.StartUsingGWorld();
     EXPECT_TRUE(AllWhite(g));
     g.FinishUsingGWorld();
+}
+
+// Memory running out while growing: the buffer says so and keeps its old size, memory
+// and image, so that a loop over GetDim() stays inside the memory behind it.
+TEST_F(GWorldWrapperTest, AFailedResizeKeepsTheOldSizeAndImage) {
+    GWorldWrapper g(32, MakeRect(0, 0, 64, 48), -1);
+    g.StartUsingGWorld();
+    SetPixel(g, 63, 47, 1, 2, 3);
+    g.FinishUsingGWorld();
+    const int rowBytes = g.GetSrcRowBytes();
+    const Ptr base = GetPixBaseAddr(g.GetSrcPixMap());
+    FailNextGWorldAllocation(true);
+    EXPECT_EQ(g.UpdateGWorldFromRect(MakeRect(0, 0, 4096, 3072)), GWorldWrapper::ResizeResult::kOutOfMemory);
+    EXPECT_EQ(g.GetDim(), MakeRect(0, 0, 64, 48));
+    EXPECT_EQ(g.GetSrcRowBytes(), rowBytes);
+    EXPECT_EQ(GetPixBaseAddr(g.GetSrcPixMap()), base);
+    Rect portBounds;
+    GetPortBounds(g.GetGWorldPtr(), &portBounds);
+    EXPECT_EQ(portBounds, MakeRect(0, 0, 64, 48));
+    g.StartUsingGWorld();
+    EXPECT_EQ(PixelAt(g, 63, 47)[3], 3) << "the image is kept";
+    g.FinishUsingGWorld();
+    // The next resize, with memory, goes through.
+    EXPECT_EQ(g.UpdateGWorldFromRect(MakeRect(0, 0, 128, 96)), GWorldWrapper::ResizeResult::kResized);
+    EXPECT_EQ(g.GetDim(), MakeRect(0, 0, 128, 96));
 }
 
 TEST_F(GWorldWrapperTest, StartAndFinishRestoreThePort) {

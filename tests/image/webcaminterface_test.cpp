@@ -578,6 +578,25 @@ TEST_F(WebcamInterfaceTest, TheFileIsBroughtUpToDateWhileRecording) {
     EXPECT_EQ(done.times.size(), 18u);
 }
 
+// A camera larger than memory allows: the raw frame keeps its size (the camera fills
+// what it has), and the observer is told on stderr and in the raw window's title.
+TEST_F(WebcamInterfaceTest, AFrameBufferThatCannotGrowKeepsItsSizeAndSaysSo) {
+    Start("test");
+    auto camera = std::make_unique<ScriptedCaptureSource>();
+    camera->width = 2 * kWidth;
+    camera->height = 2 * kHeight;
+    auto raw = MakeFrame(kWidth, kHeight);
+    FailNextGWorldAllocation(true);
+    ::testing::internal::CaptureStderr();
+    WebcamInterface webcam(raw.get(), std::move(camera));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "scopecam: camera scripted camera: no memory for 320x240 frames; they are cut to 160x120\n");
+    EXPECT_EQ(raw->GetDim(), MakeRect(0, 0, kWidth, kHeight));
+    EXPECT_EQ(webcam.DoIdle(), 2);
+    EXPECT_EQ(Title(rawWindow_), WebcamInterface::kFrameCutTitle);
+    EXPECT_EQ(GetPixel(*raw, kWidth - 1, kHeight - 1).g, static_cast<uint8_t>(100 + kWidth - 1 + kHeight - 1));
+}
+
 // --- Settings
 
 TEST_F(WebcamInterfaceTest, TheSettingsDialogChangesTheSimulatedSky) {

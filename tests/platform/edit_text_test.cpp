@@ -37,8 +37,9 @@ TEST(EditTextTest, KeysChangeTextAndSelection) {
     const Case cases[] = {
         {"type at caret", 2, 2, 'X', 0, "abXcd", 3, 3, R::kChanged},
         {"type over selection", 1, 3, 'X', 0, "aXd", 2, 2, R::kChanged},
-        {"latin-1 letter", 4, 4, 0xE9, 0, "abcd\xE9", 5, 5, R::kChanged},
-        {"control code is no text", 2, 2, 0x85, 0, "abcd", 2, 2, R::kIgnored},
+        {"lead byte of a character", 4, 4, 0xC3, 0, "abcd\xC3", 5, 5, R::kChanged},
+        {"a byte continuing nothing is no text", 2, 2, 0x85, 0, "abcd", 2, 2, R::kIgnored},
+        {"a byte UTF-8 never uses is no text", 2, 2, 0xFF, 0, "abcd", 2, 2, R::kIgnored},
         {"backspace", 2, 2, kBackspaceCharCode, 0, "acd", 1, 1, R::kChanged},
         {"backspace at start", 0, 0, kBackspaceCharCode, 0, "abcd", 0, 0, R::kIgnored},
         {"backspace selection", 1, 3, kBackspaceCharCode, 0, "ad", 1, 1, R::kChanged},
@@ -77,6 +78,51 @@ TEST(EditTextTest, NothingIsTypedPastTheLimitButASelectionCanBeReplaced) {
     EXPECT_TRUE(e.Type('b'));
     EXPECT_EQ(e.Text().size(), 255u);
     EXPECT_EQ(e.Text()[0], 'b');
+}
+
+// Text is UTF-8, typed a byte at a time: the field keeps the characters whole, moves
+// and deletes over whole characters, never holds a character cut short, and keeps its
+// byte limit on a character boundary.
+TEST(EditTextTest, Utf8TextIsTypedEditedAndCutByWholeCharacters) {
+    const std::string typed = "M\xC3\xB6\xC3\x9F" "bauer-\xE6\x98\x9F\xE9\x9B\xB2";  // "Mößbauer-星雲"
+    EditText e;
+    for (char c : typed) EXPECT_EQ(e.HandleKey(static_cast<unsigned char>(c), 0), EditText::KeyResult::kChanged);
+    EXPECT_EQ(e.Text(), typed);
+    EXPECT_EQ(e.HandleKey(kBackspaceCharCode, 0), EditText::KeyResult::kChanged);
+    EXPECT_EQ(e.Text(), typed.substr(0, typed.size() - 3)) << "the last character goes whole";
+    e.HandleKey(kLeftArrowCharCode, 0);
+    EXPECT_EQ(e.Caret(), static_cast<int>(typed.size()) - 6) << "left steps over the three bytes of a character";
+    e.MoveHome(false);
+    e.MoveRight(false);
+    e.MoveRight(false);
+    EXPECT_EQ(e.Caret(), 3) << "right steps over the two bytes of a character";
+    EXPECT_TRUE(e.DeleteForward());
+    EXPECT_EQ(e.Text().substr(0, 4), "M\xC3\xB6" "b");
+
+    // A lead byte whose character never comes is taken out by the next key.
+    EditText cut = WithText("ab", 2, 2);
+    cut.HandleKey(0xE6, 0);
+    cut.HandleKey('c', 0);
+    EXPECT_EQ(cut.Text(), "abc");
+
+    // The limit: a character that does not fit whole is refused; SetText cuts on a
+    // character boundary.
+    EditText full = WithText(std::string(254, 'a'), 254, 254);
+    EXPECT_FALSE(full.Type(0xC3));
+    EXPECT_TRUE(full.Type('b'));
+    full.SetText(std::string(254, 'a') + "\xC3\xA9");
+    EXPECT_EQ(full.Text(), std::string(254, 'a'));
+}
+
+// A longer limit, for fields that hold paths.
+TEST(EditTextTest, ALongerLimitHoldsLongerText) {
+    EditText e;
+    e.SetMaxLength(4095);
+    e.SetText(std::string(5000, 'p'));
+    EXPECT_EQ(e.Text().size(), 4095u);
+    e.SetMaxLength(10);
+    EXPECT_EQ(e.Text().size(), 10u);
+    EXPECT_LE(e.SelectionEnd(), 10);
 }
 
 TEST(EditTextTest, ClicksAndDragsSelectWithinTheText) {

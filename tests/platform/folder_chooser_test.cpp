@@ -258,6 +258,25 @@ TEST_F(FolderChooserTest, TypedPathsAreChosen) {
     }
 }
 
+// A path longer than a length-prefixed string (255 bytes) is chosen whole, whether the
+// chooser starts in it or the path is typed.
+TEST_F(FolderChooserTest, FoldersWithPathsLongerThan255BytesAreChosen) {
+    std::string deep = tree.root();
+    for (int i = 0; i < 6; ++i) deep += "/" + std::string(60, static_cast<char>('a' + i));
+    std::filesystem::create_directories(deep);
+    ASSERT_GT(deep.size(), 300u);
+    std::string folder = deep;
+    host().PushKeyDown(kReturnCharCode);
+    EXPECT_TRUE(RunFolderChooser(folder));
+    EXPECT_EQ(folder, deep);
+
+    folder = tree.root();
+    TypePath(deep);
+    host().PushKeyDown(kReturnCharCode);
+    EXPECT_TRUE(RunFolderChooser(folder));
+    EXPECT_EQ(folder, deep);
+}
+
 TEST_F(FolderChooserTest, AFileOrAnUnwritableFolderIsRefusedWithAMessage) {
     std::string folder = tree.root();
     TypePath(tree / "file.txt");

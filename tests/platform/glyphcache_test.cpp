@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/GlyphCache.h"
+#include "platform/ToolboxDrawing.h"
 
 namespace {
 
@@ -12,6 +13,28 @@ int Occurrences(const std::string& text, const std::string& word) {
     int count = 0;
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
     return count;
+}
+
+// Text is UTF-8: a character of several bytes is measured (and drawn) as its one
+// glyph, not as a glyph a byte; a byte that begins no character stands for itself.
+TEST(GlyphCacheTest, Utf8TextIsMeasuredACharacterAGlyph) {
+    GlyphCache& cache = GlyphCache::Instance();
+    struct Case {
+        std::string text;
+        std::u32string characters;
+    };
+    const Case cases[] = {
+        {"M\xC3\xB6\xC3\x9F" "b", U"M\u00F6\u00DFb"},
+        {"\xE2\x82\xAC" "5", U"\u20AC5"},
+        {"\xE6\x98\x9F", U"\u661F"},
+        {"a\xE9z", U"a\u00E9z"},  // a lone Latin-1 byte
+    };
+    for (const Case& c : cases) {
+        int expected = 0;
+        for (char32_t ch : c.characters) expected += cache.Find(false, 12, ch)->advance;
+        EXPECT_EQ(ToolboxTextWidth(c.text, 12), expected) << c.text;
+    }
+    EXPECT_NE(ToolboxTextWidth("\xC3\xB6", 12), cache.Find(false, 12, 0xC3)->advance + cache.Find(false, 12, 0xB6)->advance);
 }
 
 TEST(GlyphCacheTest, GlyphsAreKeptPerFaceSizeAndCharacter) {

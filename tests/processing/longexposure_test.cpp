@@ -232,8 +232,8 @@ TEST_F(LongExposureTest, TheBatchDialogStartsAWholeNumberOfExposuresAndRefusesOt
     const Case cases[] = {
         {{"3x", " 2 "}, 1, 2, true},
         {{"", "1.5", "two", "99999999999", "+3"}, 4, 3, true},
-        {{"0"}, 0, 0, false},
-        {{"-2"}, 0, -2, false},
+        // Counts below one are refused like other text.
+        {{"0", "-2", "-0", "2"}, 3, 2, true},
     };
     for (const Case& c : cases) {
         serial_->TurnAmpOn(true);

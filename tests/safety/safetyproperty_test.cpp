@@ -79,7 +79,7 @@ protected:
         recording_ = false;
     }
 
-    void DialogWhileHolding(int16_t menu, int16_t item, const std::string& typed) {
+    void DialogWhileHolding(int16_t menu, int16_t item, const std::string& typed, bool thenCancel = false) {
         history_ << " dialog" << menu << "/" << item;
         ChooseMenuItemAnswering(menu, item, [&] {
             PushReleaseOfAHeldArrow();
@@ -89,6 +89,7 @@ protected:
                 for (char c : typed) host().PushKeyDown(static_cast<unsigned char>(c));
             }
             host().PushKeyDown(kReturnCharCode);
+            if (thenCancel) host().PushKeyDown(kEscapeCharCode);
         });
         recording_ = false;
     }
@@ -130,7 +131,14 @@ protected:
                 ChooseMenuItem(kMiscMenu, Chance(0.5) ? kRestoreLongExposureRectItem : kClearLongExposureRectItem);
                 break;
             case 9: DialogWhileHolding(kAppleMenu, kAboutItem, ""); break;
-            case 10: DialogWhileHolding(kFileMenu, kBatchItem, Chance(0.5) ? "2" : "0"); break;
+            case 10:
+                if (Chance(0.5)) {
+                    DialogWhileHolding(kFileMenu, kBatchItem, "2");
+                } else {
+                    // A count of 0 is refused; Escape then cancels the dialog.
+                    DialogWhileHolding(kFileMenu, kBatchItem, "0", true);
+                }
+                break;
             case 11: SavePictureWhileReleasing(); break;
             case 12: Movie(); break;
             case 13: history_ << " space"; PressKey(' '); break;
