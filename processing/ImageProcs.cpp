@@ -291,6 +291,21 @@ bool GenerateHistograms(GWorldWrapper& frame, Rect rect, Histogram& valueHistogr
     return true;
 }
 
+namespace {
+
+// The pixels of a rectangle (right column and bottom row excluded) that lie inside the
+// frame: columns x0..x1-1, rows y0..y1-1; empty when x1 <= x0 or y1 <= y0.
+struct PixelSpan {
+    int x0, x1, y0, y1;
+};
+
+PixelSpan SpanInside(const Rect& rect, const FramePixels& f) {
+    return PixelSpan{std::max<int>(rect.left, 0), std::min<int>(rect.right, f.width), std::max<int>(rect.top, 0),
+                     std::min<int>(rect.bottom, f.height)};
+}
+
+}  // namespace
+
 void CalculateValueCentroid(GWorldWrapper& frame, Rect rect, Point& centroid) {
     const int w = rect.right - rect.left + 1;
     const int halfWidth = w / 2;
@@ -300,10 +315,8 @@ void CalculateValueCentroid(GWorldWrapper& frame, Rect rect, Point& centroid) {
     LockedFramePixels locked(frame);
     const FramePixels& f = locked.Pixels();
     // Only the part of the rectangle inside the frame is read.
-    const int x0 = std::max<int>(rect.left, 0);
-    const int x1 = std::min<int>(rect.right, f.width);
-    const int y0 = std::max<int>(rect.top, 0);
-    const int y1 = std::min<int>(rect.bottom, f.height);
+    const PixelSpan span = SpanInside(rect, f);
+    const int x0 = span.x0, x1 = span.x1, y0 = span.y0, y1 = span.y1;
     const int count = x1 - x0;
 
     int64_t sum = 0;
@@ -370,10 +383,8 @@ int MedianLevel(const std::array<int64_t, 256>& counts, int64_t total) {
 bool GuideSquareHoldsStar(GWorldWrapper& frame, Rect rect) {
     LockedFramePixels locked(frame);
     const FramePixels& f = locked.Pixels();
-    const int x0 = std::max<int>(rect.left, 0);
-    const int x1 = std::min<int>(rect.right, f.width);
-    const int y0 = std::max<int>(rect.top, 0);
-    const int y1 = std::min<int>(rect.bottom, f.height);
+    const PixelSpan span = SpanInside(rect, f);
+    const int x0 = span.x0, x1 = span.x1, y0 = span.y0, y1 = span.y1;
     if (x1 <= x0 || y1 <= y0) return false;
 
     std::array<int64_t, 256> counts{};

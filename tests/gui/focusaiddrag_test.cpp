@@ -13,7 +13,7 @@
 #include "app/MainObject.h"
 #include "display/FrameWindowsGroup.h"
 #include "processing/RawFrameProcessor.h"
-#include "tests/gui/DesktopFixture.h"
+#include "tests/gui/ProgramDesktopFixture.h"
 #include "tests/support/PpmImage.h"
 
 namespace {
@@ -57,36 +57,15 @@ int ChartPixelsChanged(const PpmImage& before, const PpmImage& after) {
     return changed;
 }
 
-class FocusAidDragDesktopTest : public DesktopTest {
+class FocusAidDragDesktopTest : public ProgramDesktopTest {
 protected:
     void SetUp() override {
-        DesktopTest::SetUp();
+        ProgramDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        MainObject::quit = false;
         ProgramOptions options;
         options.camera = "sim";
-        app_ = std::make_unique<MainObject>(options);
-        gMainObject = app_.get();
+        StartProgram(options);
         RunPasses(300ms);
-    }
-
-    void TearDown() override {
-        app_.reset();
-        gMainObject = nullptr;
-        MainObject::quit = false;
-        DesktopTest::TearDown();
-    }
-
-    // One pass of the program's loop, as Run makes it.
-    void Pass() {
-        SetEventMask(everyEvent);
-        EventRecord event;
-        WaitNextEvent(everyEvent, &event, static_cast<uint32_t>(app_->GetEventPause()), nullptr);
-        app_->DoEvent(event);
-    }
-    void RunPasses(std::chrono::milliseconds howLong) {
-        const auto end = std::chrono::steady_clock::now() + howLong;
-        while (std::chrono::steady_clock::now() < end) Pass();
     }
 
     static Rect Content(WindowPtr w) {
@@ -95,8 +74,6 @@ protected:
         return r;
     }
     static std::string Coordinate(int c) { return std::to_string(c); }
-
-    std::unique_ptr<MainObject> app_;
 };
 
 TEST_F(FocusAidDragDesktopTest, TheChartGoesOnWhileTheObserverDragsACutoff) {

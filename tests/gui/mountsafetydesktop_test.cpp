@@ -14,7 +14,7 @@
 #include "app/PortAssignment.h"
 #include "display/FrameWindowsGroup.h"
 #include "sim/SimulatedMount.h"
-#include "tests/gui/DesktopFixture.h"
+#include "tests/gui/ProgramDesktopFixture.h"
 #include "tests/support/IsolatedSerialPorts.h"
 
 namespace {
@@ -25,19 +25,17 @@ constexpr int16_t kAppleMenu = 128;
 constexpr int16_t kMiscMenu = 132;
 constexpr int16_t kClearAutoGuideRectItem = 7;
 
-class MountSafetyDesktopTest : public DesktopTest {
+class MountSafetyDesktopTest : public ProgramDesktopTest {
 protected:
     void SetUp() override {
-        DesktopTest::SetUp();
+        ProgramDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ports_.emplace();
         ASSERT_TRUE(mount_.IsOpen()) << mount_.OpenError();
         SerialPorts().AddGivenPort(mount_.PortPath());
-        MainObject::quit = false;
         ProgramOptions options;
         options.camera = "sim";
-        app_ = std::make_unique<MainObject>(options);
-        gMainObject = app_.get();
+        StartProgram(options);
         ASSERT_TRUE(AssignMountPort(*app_->GetSerialInterface(), mount_.PortPath()));
         mountTask_ = std::make_unique<ScopedBackgroundTask>([this] { mount_.Step(); });
         RunPasses(300ms);
@@ -46,23 +44,10 @@ protected:
 
     void TearDown() override {
         mountTask_.reset();
-        app_.reset();
-        gMainObject = nullptr;
-        MainObject::quit = false;
+        ProgramDesktopTest::TearDown();
         ports_.reset();
-        DesktopTest::TearDown();
     }
 
-    void Pass() {
-        SetEventMask(everyEvent);
-        EventRecord event;
-        WaitNextEvent(everyEvent, &event, static_cast<uint32_t>(app_->GetEventPause()), nullptr);
-        app_->DoEvent(event);
-    }
-    void RunPasses(std::chrono::milliseconds howLong) {
-        const auto end = std::chrono::steady_clock::now() + howLong;
-        while (std::chrono::steady_clock::now() < end) Pass();
-    }
     bool MountStill() {
         mount_.Step();
         return !(mount_.MovingNorth() || mount_.MovingSouth() || mount_.MovingEast() || mount_.MovingWest());
@@ -81,7 +66,6 @@ protected:
 
     SimulatedMount mount_;
     std::optional<IsolatedSerialPorts> ports_;
-    std::unique_ptr<MainObject> app_;
     std::unique_ptr<ScopedBackgroundTask> mountTask_;
 };
 

@@ -1,6 +1,9 @@
 // CalculateValueCentroid: the centre of the bright part of a rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "processing/ImageProcs.h"
 #include "tests/support/FrameAccess.h"
 #include "tests/support/ToolboxFixture.h"
@@ -78,6 +81,51 @@ TEST_F(ValueCentroidTest, RectangleWithoutPixelsGivesItsCentre) {
     const Point q = Centroid(MakeRect(20, 10, 19, 9));  // crossed: w = h = 0
     EXPECT_EQ(q.h, 20);
     EXPECT_EQ(q.v, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a guiding square shows a star: a star on dark, on a bright sky and with
+// noise does; a dark frame, a cloud (a smooth bright patch), a lone hot pixel and a
+// square outside the frame do not.
+TEST(GuideSquareHoldsStarTest, TellsAStarFromWhatIsNotOne) {
+    struct Case {
+        const char* what;
+        int background;
+        int noise;      // half-width of uniform noise
+        double peak;    // the star's peak above the background; 0 for none
+        bool hotPixel;  // a single pixel at 255
+        bool cloud;     // a broad smooth brightening
+        bool expected;
+    };
+    const Case cases[] = {
+        {"a star on black", 0, 0, 120.0, false, false, true},
+        {"a star on a grey sky with noise", 60, 6, 80.0, false, false, true},
+        {"a faint star on a dark sky with noise", 10, 3, 40.0, false, false, true},
+        {"a dark frame", 10, 3, 0.0, false, false, false},
+        {"a dark frame with a hot pixel", 10, 3, 0.0, true, false, false},
+        {"a cloud", 40, 4, 0.0, false, true, false},
+    };
+    for (const Case& c : cases) {
+        auto frame = MakeFrame(120, 100);
+        uint32_t seed = 12345;
+        FillFrame(*frame, [&](int x, int y) {
+            seed = seed * 1103515245u + 12345u;
+            double v = c.background + (c.noise ? static_cast<int>((seed >> 16) % (2 * c.noise + 1)) - c.noise : 0);
+            const double dx = x - 60.3, dy = y - 50.6;
+            if (c.peak > 0) v += c.peak * std::exp(-(dx * dx + dy * dy) / (2 * 1.5 * 1.5));
+            if (c.cloud) v += 60.0 * std::exp(-(dx * dx + dy * dy) / (2 * 40.0 * 40.0));
+            if (c.hotPixel && x == 30 && y == 30) v = 255;
+            const auto b = static_cast<uint8_t>(std::clamp(v, 0.0, 255.0));
+            return Rgb{b, b, b};
+        });
+        EXPECT_EQ(GuideSquareHoldsStar(*frame, MakeRect(10, 0, 110, 100)), c.expected) << c.what;
+    }
+    auto frame = MakeFrame(40, 40);
+    FillFrame(*frame, Rgb{200, 200, 200});
+    EXPECT_FALSE(GuideSquareHoldsStar(*frame, MakeRect(50, 50, 90, 90))) << "a square outside the frame";
 }
 
 }  // namespace
