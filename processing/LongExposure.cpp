@@ -84,7 +84,10 @@ void RawFrameProcessor::ProcessNewLongExposure(StopWatch* stopWatch, DataWindow*
                                                HistogramsDialog* histogramsDialog) {
     // The accepted frame stays available while the camera delivers the frames in
     // between.
-    if (DetectionOn()) CopyWholeFrame(*rawFrame, *longExposureFrame);
+    if (DetectionOn()) {
+        CopyWholeFrame(*rawFrame, *longExposureFrame);
+        longExposureKept = true;
+    }
     GenerateLevelAdjustedFrame(histogramsDialog->GetDarkCutoffs(), histogramsDialog->GetLightCutoffs(),
                                histogramsDialog->GetGammas(), histogramsDialog);
     bool alarmFired = false;
@@ -166,6 +169,7 @@ void RawFrameProcessor::CancelBatch() {
 
 void RawFrameProcessor::SetAutoDetectLongExposureRect(Rect rect, DataWindow* dataWindow) {
     autoDetectLongExposureRect = rect;
+    longExposureKept = false;
     if (rect.left == -1) {
         lastFrameDuration = 0.0;
     } else {

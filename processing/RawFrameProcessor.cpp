@@ -90,7 +90,10 @@ void RawFrameProcessor::ProcessNewRawFrame(StopWatch* stopWatch, DataWindow* dat
 void RawFrameProcessor::GenerateLevelAdjustedFrame(const int* darkCutoffs, const int* lightCutoffs,
                                                    const double* gammas, HistogramsDialog* histogramsDialog) {
     // The raw frame is never changed by the pipeline: everything works on the copy.
-    CopyWholeFrame(*rawFrame, *levelAdjustedFrame);
+    // With detection on, the frame to level is the long exposure kept last, not
+    // whatever dark frame the camera delivered after it: a change of the levels
+    // re-levels the exposure the observer waited for.
+    CopyWholeFrame(DetectionOn() && longExposureKept ? *longExposureFrame : *rawFrame, *levelAdjustedFrame);
     if (debayerize) DebayerizeImageFromGreenChannel(*levelAdjustedFrame, bayerPattern, debayerAlg);
     // The histograms show the frame as the levels find it.
     histogramsDialog->UpdateHistograms(levelAdjustedFrame, frameWindowsGroup->GetHistogramBoundsRect());

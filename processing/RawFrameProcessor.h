@@ -136,6 +136,8 @@ public:
                           DataWindow* dataWindow);
     // -1 while no calibration runs, else the frames calibrated so far.
     int32_t GetCalibrationFrames() const { return calibrationFrames; }
+    // Whether a long exposure has been kept since the detection rectangle was set.
+    bool GetLongExposureKept() const { return longExposureKept; }
 
 private:
     bool DetectionOn() const { return autoDetectLongExposureRect.left != -1; }
@@ -167,6 +169,7 @@ private:
     // Long-exposure detection.
     int32_t endCutoffs[3] = {0, 0, 0};
     Rect autoDetectLongExposureRect{-1, -1, -1, -1};
+    bool longExposureKept = false;
     int32_t calibrationFrames = -1;
     int32_t batchSize = 0;
     double lastFrameDuration = 0.0;

@@ -66,6 +66,13 @@ protected:
         ASSERT_TRUE(group_->SetSavePictureLocation());
     }
 
+    // The histograms dialog's Reset or Auto, as a press on it reaches the dialog.
+    void PressLevelsButton(int16_t item) {
+        EventRecord press;
+        press.what = mouseDown;
+        dialog_->HandleDialogEvent(press, item);
+    }
+
     int fd_ = -1;
     TempFolder folder_;
 };
@@ -341,6 +348,39 @@ TEST_F(LongExposureTest, WithoutDetectionABatchSavesConsecutiveFrames) {
     }
     EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Untitled-000.pict", "Untitled-001.pict"}));
     EXPECT_EQ(processor_->GetBatchSize(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With detection on, a change of the levels (Reset here) re-levels the long exposure
+// kept last, not the dark frame the camera delivered after it; the kept exposure
+// stays in its buffer.
+TEST_F(LongExposureTest, ALevelChangeRelevelsTheKeptExposure) {
+    Build(64, 48);
+    TurnDetectionOn(100);
+    // The exposure: bright inside the rectangle on both lines of an interlaced pair
+    // (the long exposure's frame keeps one field), grey elsewhere.
+    FillFrame(*raw_, Rgb{40, 40, 40});
+    SetPixel(*raw_, 25, 14, Rgb{180, 180, 180});
+    SetPixel(*raw_, 25, 15, Rgb{180, 180, 180});
+    ProcessFrame();
+    ASSERT_EQ(GetPixel(*longExposure_, 25, 15), (Rgb{180, 180, 180}));
+    ASSERT_TRUE(processor_->GetLongExposureKept());
+    // A dark frame after it, rejected.
+    FillFrame(*raw_, Rgb{10, 10, 10});
+    ProcessFrame();
+    ASSERT_EQ(GetPixel(*longExposure_, 25, 15), (Rgb{180, 180, 180}));
+
+    PressLevelsButton(HistogramsDialog::kResetLevelsItem);
+    EXPECT_EQ(GetPixel(*levelAdjusted_, 25, 15).g, 180) << "the exposure, neutral levels";
+
+    // A new rectangle: until an exposure is kept, the levels act on the present frame.
+    processor_->SetAutoDetectLongExposureRect(kDetection, dataWindow_.get());
+    EXPECT_FALSE(processor_->GetLongExposureKept());
+    PressLevelsButton(HistogramsDialog::kResetLevelsItem);
+    EXPECT_EQ(GetPixel(*levelAdjusted_, 25, 15).g, 10);
 }
 
 }  // namespace
