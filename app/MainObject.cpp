@@ -54,11 +54,13 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     // Frames, guiding and the stopwatch go on while a focus cutoff is dragged.
     frameWindowsGroup->SetFrameStepDuringCutoffDrag([this] { DoIdle(); });
     deviceDeadlines = std::make_unique<ScopedBackgroundTask>([this] {
-        // The stopwatch draws into the data window; whatever loop is waiting keeps its
-        // own port.
+        serialInterface->ProcessFutureMessages(false);
+        // Where an idle cycle follows the wait it runs the stopwatch: only the other
+        // waits need it here. It draws into the data window; whatever loop is waiting
+        // keeps its own port.
+        if (IdleCycleFollowsTheWait()) return;
         GrafPtr port;
         GetPort(&port);
-        serialInterface->ProcessFutureMessages(false);
         ProcessStopWatchAndAlarm();
         SetPort(port);
     });
@@ -78,7 +80,7 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     });
     frameWakeUp = std::make_unique<ScopedWakeUpSource>([this] {
         WakeUp next;
-        if (!waitingForNextPass && !(dispatching && !inIdle)) return next;
+        if (!IdleCycleFollowsTheWait()) return next;
         next.fd = webcamInterface->FrameReadyDescriptor();
         if (const uint64_t at = webcamInterface->NextFrameMicros(); at != 0) next.atMicros = at;
         return next;
@@ -309,6 +311,11 @@ void MainObject::RunTimedRecording() {
         quit = true;
     }
 }
+
+// The loop's own wait, and the waits of the modal loops an event opened (where the
+// idle cycle runs at every wait), are followed by an idle cycle; a wait inside the
+// idle cycle is not.
+bool MainObject::IdleCycleFollowsTheWait() const { return waitingForNextPass || (dispatching && !inIdle); }
 
 bool MainObject::AutoGuideRectDefined() const { return frameWindowsGroup->GetAutoGuideBoundsRect().left != -1; }
 

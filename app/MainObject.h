@@ -87,6 +87,7 @@ public:
 private:
     void ToolBoxInit();
     bool AutoGuideRectDefined() const;
+    bool IdleCycleFollowsTheWait() const;
     // Whether a long exposure is being timed or its line is on.
     bool ExposureRunning() const;
     // Timed guiding acts while the long-exposure rectangle is set.
