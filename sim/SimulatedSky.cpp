@@ -27,7 +27,13 @@ double PeakFraction(double sigma) {
     return half * half;
 }
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::min(std::max(v, 0.0f), 255.0f) + 0.5f); }
+// A level rounded into 0..255. Written with plain comparisons so that the packing
+// loops below run several pixels at a time.
+uint32_t ToLevel(float v) {
+    v = v > 255.0f ? 255.0f : v;
+    v = v < 0.0f ? 0.0f : v;
+    return static_cast<uint32_t>(static_cast<int32_t>(v + 0.5f));
+}
 
 // One row of sky: the base level plus a stretch of the noise table.
 void FillSkyRow(float* __restrict row, int width, float base, const float* __restrict noise) {
@@ -44,26 +50,34 @@ void AddStarRow(float* __restrict row, int count, float amount, const float* __r
 }
 
 // Pixels as memory bytes unused, red, green, blue: one little-endian 32-bit word.
-void PackColourRow(const float* r, const float* g, const float* b, uint8_t* out, int width) {
+void PackColourRow(const float* __restrict r, const float* __restrict g, const float* __restrict b,
+                   uint8_t* __restrict out, int width) {
     for (int x = 0; x < width; ++x) {
-        uint32_t word = uint32_t(ToByte(r[x])) << 8 | uint32_t(ToByte(g[x])) << 16 | uint32_t(ToByte(b[x])) << 24;
+        uint32_t word = ToLevel(r[x]) << 8 | ToLevel(g[x]) << 16 | ToLevel(b[x]) << 24;
         std::memcpy(out + 4 * x, &word, 4);
     }
 }
 
-void PackSampleRow(const float* even, const float* odd, uint8_t* out, int width) {
-    for (int x = 0; x < width; ++x) {
-        uint32_t s = ToByte((x & 1) ? odd[x] : even[x]);
-        uint32_t word = s << 8 | s << 16 | s << 24;
+// One grey level in all three colour bytes.
+uint32_t GreyWord(uint32_t level) { return level << 8 | level << 16 | level << 24; }
+
+// A Bayer row: even columns sample one channel, odd columns the other.
+void PackSampleRow(const float* __restrict even, const float* __restrict odd, uint8_t* __restrict out, int width) {
+    for (int x = 0; x < width; x += 2) {
+        uint32_t word = GreyWord(ToLevel(even[x]));
+        std::memcpy(out + 4 * x, &word, 4);
+    }
+    for (int x = 1; x < width; x += 2) {
+        uint32_t word = GreyWord(ToLevel(odd[x]));
         std::memcpy(out + 4 * x, &word, 4);
     }
 }
 
-void PackMonoRow(const float* r, const float* g, const float* b, uint8_t* out, int width) {
+void PackMonoRow(const float* __restrict r, const float* __restrict g, const float* __restrict b,
+                 uint8_t* __restrict out, int width) {
     constexpr float kThird = 1.0f / 3.0f;
     for (int x = 0; x < width; ++x) {
-        uint32_t s = ToByte((r[x] + g[x] + b[x]) * kThird);
-        uint32_t word = s << 8 | s << 16 | s << 24;
+        uint32_t word = GreyWord(ToLevel((r[x] + g[x] + b[x]) * kThird));
         std::memcpy(out + 4 * x, &word, 4);
     }
 }

@@ -1,6 +1,17 @@
 #include "platform/host/SdlDesktopWindow.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
+
+// The toolbox's word (memory bytes unused, red, green, blue) read little-endian is the
+// desktop's usual 0xXXRRGGBB word with its bytes reversed.
+// Built also for processors with AVX2, where the loop runs eight pixels at a time.
+__attribute__((target_clones("avx2", "default"))) void ReverseByteOrderRow(const uint32_t* __restrict from,
+                                                                           uint32_t* __restrict to, int count) {
+    for (int x = 0; x < count; ++x) to[x] = __builtin_bswap32(from[x]);
+}
 
 int WidthOf(WindowPtr w) { return RectWidth(w->portRect); }
 int HeightOf(WindowPtr w) { return RectHeight(w->portRect); }
@@ -44,13 +55,7 @@ std::unique_ptr<SdlDesktopWindow> SdlDesktopWindow::Create(WindowPtr w, std::str
         error = SDL_GetError();
         return nullptr;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
-        error = SDL_GetError();
-        SDL_DestroyWindow(window);
-        return nullptr;
-    }
-    std::unique_ptr<SdlDesktopWindow> d(new SdlDesktopWindow(window, renderer));
+    std::unique_ptr<SdlDesktopWindow> d(new SdlDesktopWindow(window));
     d->origin_ = w->origin;
     d->width_ = WidthOf(w);
     d->height_ = HeightOf(w);
@@ -58,14 +63,9 @@ std::unique_ptr<SdlDesktopWindow> SdlDesktopWindow::Create(WindowPtr w, std::str
     return d;
 }
 
-SdlDesktopWindow::SdlDesktopWindow(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window), renderer_(renderer) {}
+SdlDesktopWindow::SdlDesktopWindow(SDL_Window* window) : window_(window) {}
 
-SdlDesktopWindow::~SdlDesktopWindow() {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-}
+SdlDesktopWindow::~SdlDesktopWindow() { SDL_DestroyWindow(window_); }
 
 void SdlDesktopWindow::Follow(WindowPtr w) {
     std::string title = DesktopTitle(w);
@@ -118,38 +118,60 @@ void SdlDesktopWindow::DesktopSize(int* width, int* height) const {
     SDL_GetWindowSize(window_, width, height);
 }
 
-bool SdlDesktopWindow::EnsureTexture(int width, int height) {
-    if (texture_ != nullptr && width == textureWidth_ && height == textureHeight_) return true;
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGRX8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    textureWidth_ = texture_ ? width : 0;
-    textureHeight_ = texture_ ? height : 0;
-    return texture_ != nullptr;
-}
-
 void SdlDesktopWindow::Present(WindowPtr w) {
     const PixMap& pm = w->pixMap;
-    int width = RectWidth(pm.bounds), height = RectHeight(pm.bounds);
+    const int width = RectWidth(pm.bounds), height = RectHeight(pm.bounds);
     if (pm.baseAddr == nullptr || pm.pixelSize != 32 || width <= 0 || height <= 0) return;
-    if (!EnsureTexture(width, height)) return;
-    // Rows go up with their own stride, so the padding at their ends stays behind.
-    if (SDL_UpdateTexture(texture_, nullptr, pm.baseAddr, pm.RowBytes()) != 0) return;
-    presented_ = true;
-    Draw();
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    CopyIntoSurface(*surface, pm, width, height);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    filledSurface_ = surface;
+    filledWidth_ = surface->w;
+    filledHeight_ = surface->h;
+    if (shown_) SDL_UpdateWindowSurface(window_);
+}
+
+// Pixel for pixel at the top-left; a frame the window manager made larger than the
+// toolbox window shows black beyond it.
+void SdlDesktopWindow::CopyIntoSurface(SDL_Surface& surface, const PixMap& pm, int width, int height) {
+    const int rows = std::min(height, surface.h);
+    const int columns = std::min(width, surface.w);
+    const Uint32 format = surface.format->format;
+    const int bytesPerPixel = surface.format->BytesPerPixel;
+    auto* pixels = static_cast<uint8_t*>(surface.pixels);
+    for (int y = 0; y < surface.h; ++y) {
+        uint8_t* row = pixels + static_cast<size_t>(y) * surface.pitch;
+        int copied = 0;
+        if (y < rows) {
+            const uint8_t* from = pm.baseAddr + static_cast<size_t>(y) * pm.RowBytes();
+            if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)
+                ReverseByteOrderRow(reinterpret_cast<const uint32_t*>(from), reinterpret_cast<uint32_t*>(row), columns);
+            else
+                SDL_ConvertPixels(columns, 1, SDL_PIXELFORMAT_BGRX8888, from, pm.RowBytes(), format, row,
+                                  surface.pitch);
+            copied = columns;
+        }
+        // Black: zero in every packed format the X server offers.
+        std::memset(row + static_cast<size_t>(copied) * bytesPerPixel, 0,
+                    static_cast<size_t>(surface.w - copied) * bytesPerPixel);
+    }
 }
 
 void SdlDesktopWindow::ShowAgain() { Draw(); }
 
+// The window's surface keeps the pixels presented last until the window's size
+// changes; a surface made anew for a new size shows black until the next present.
 void SdlDesktopWindow::Draw() {
     if (!shown_) return;
-    // Pixel for pixel at the top-left; a frame the window manager made larger than the
-    // toolbox window shows black beyond it.
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (presented_) {
-        SDL_Rect dst{0, 0, textureWidth_, textureHeight_};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    if (surface != filledSurface_ || surface->w != filledWidth_ || surface->h != filledHeight_) {
+        SDL_FillRect(surface, nullptr, 0);
+        filledSurface_ = surface;
+        filledWidth_ = surface->w;
+        filledHeight_ = surface->h;
     }
-    SDL_RenderPresent(renderer_);
+    SDL_UpdateWindowSurface(window_);
 }

@@ -1,7 +1,7 @@
 // The desktop window that shows one toolbox window: a window of the desktop whose
-// content is the toolbox window's content, pixel for pixel. The pixels go up unchanged
-// as an SDL_PIXELFORMAT_BGRX8888 texture: a packed 32-bit word whose bytes lie in
-// memory, on a little-endian machine, in the toolbox's order unused, red, green, blue.
+// content is the toolbox window's content, pixel for pixel. The pixels go into the
+// window's own surface (shared memory with the X server), turned from the toolbox's
+// byte order (unused, red, green, blue) into the desktop's on the way.
 //
 // By role: program windows and dialogs get the desktop's frame (resizable when the
 // toolbox window has a grow box); the menu bar is a thin window without a frame at the
@@ -47,17 +47,17 @@ public:
     void DesktopSize(int* width, int* height) const;
 
 private:
-    SdlDesktopWindow(SDL_Window* window, SDL_Renderer* renderer);
-    bool EnsureTexture(int width, int height);
+    explicit SdlDesktopWindow(SDL_Window* window);
+    static void CopyIntoSurface(SDL_Surface& surface, const PixMap& pm, int width, int height);
     void Draw();
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int textureWidth_ = 0;
-    int textureHeight_ = 0;
+    // The surface that holds the pixels presented last, and its size then: the
+    // desktop makes a new one (without them) when the window's size changes.
+    const SDL_Surface* filledSurface_ = nullptr;
+    int filledWidth_ = 0;
+    int filledHeight_ = 0;
     bool shown_ = false;
-    bool presented_ = false;
     // The toolbox's place, size and title as last applied or accepted.
     Point origin_;
     int width_ = 0;

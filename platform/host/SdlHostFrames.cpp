@@ -40,7 +40,11 @@ void SdlHost::HandleWindowEvents() {
                 // The window manager gave the window the focus (a click on its title
                 // bar, the keyboard): it is the program's front window too, so that
                 // Hide Window and the keys act on it. A modal dialog keeps the front.
-                if (w->visible && IsProgramWindow(w) && Toolbox().modalDialogsWaiting == 0 && FrontWindow() != w)
+                // Only a window that still holds the focus counts: the manager answers
+                // each raise with a focus change, and acting on the older ones of a
+                // burst would raise them again, passing the focus round for ever.
+                if (w->visible && IsProgramWindow(w) && Toolbox().modalDialogsWaiting == 0 &&
+                    FrontWindow() != w && SDL_GetKeyboardFocus() == s->desktop->Native())
                     BringToFront(w);
                 break;
             default: break;

@@ -41,6 +41,20 @@ int WaitOrKill(pid_t pid, Clock::time_point deadline, bool* timedOut) {
 
 }  // namespace
 
+void StopChild(pid_t pid, std::chrono::milliseconds grace) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    const auto deadline = Clock::now() + grace;
+    while (Clock::now() < deadline) {
+        if (ChildEnded(pid)) return;
+        usleep(5000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+bool ChildEnded(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
+
 ChildResult RunChild(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
     ChildResult result;
     if (argv.empty()) return result;

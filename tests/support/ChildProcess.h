@@ -1,6 +1,8 @@
 // Runs a helper program (xdotool, import, ...) with a bound on how long it may take.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -15,6 +17,13 @@ struct ChildResult {
 // program still running then is killed.
 ChildResult RunChild(const std::vector<std::string>& argv,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Ends a child started in the background: SIGTERM, then SIGKILL when it has not ended
+// within grace; reaps it either way.
+void StopChild(pid_t pid, std::chrono::milliseconds grace = std::chrono::seconds(3));
+
+// True when the background child pid has ended (and is reaped).
+bool ChildEnded(pid_t pid);
 
 // True when name is an executable file in a directory of PATH.
 bool ProgramOnPath(const std::string& name);

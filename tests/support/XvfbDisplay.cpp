@@ -1,5 +1,7 @@
 #include "tests/support/XvfbDisplay.h"
 
+#include "tests/support/ChildProcess.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,16 +18,6 @@ extern char** environ;
 namespace {
 
 constexpr int kReadyTimeoutMillis = 10000;
-constexpr int kStopTimeoutMillis = 3000;
-
-// Waits for pid to end for at most millis; true when it has.
-bool Reap(pid_t pid, int millis) {
-    for (int waited = 0; waited <= millis; waited += 5) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return true;
-        usleep(5000);
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -83,8 +75,7 @@ bool XvfbDisplay::TryNumber(int number, int width, int height, std::string& erro
     }
     close(fds[0]);
     if (said.find('\n') == std::string::npos) {
-        kill(pid, SIGKILL);
-        Reap(pid, kStopTimeoutMillis);
+        StopChild(pid, std::chrono::milliseconds(0));
         error = "Xvfb did not come up on :" + std::to_string(number);
         return false;
     }
@@ -95,11 +86,7 @@ bool XvfbDisplay::TryNumber(int number, int width, int height, std::string& erro
 
 void XvfbDisplay::Stop() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    if (!Reap(pid_, kStopTimeoutMillis)) {
-        kill(pid_, SIGKILL);
-        Reap(pid_, kStopTimeoutMillis);
-    }
+    StopChild(pid_);
     pid_ = -1;
     number_ = -1;
 }
