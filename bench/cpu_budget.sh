@@ -24,49 +24,8 @@ done
 [ -x "$binary" ] || { echo "cpu_budget: no program at $binary (scripts/build scopecam)" >&2; exit 2; }
 
 work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
-app_pid=""
-
-stop_pid() {
-    local pid=$1
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || return 0
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null || true
-}
-
-cleanup() {
-    stop_pid "$app_pid"
-    stop_pid "$wm_pid"
-    stop_pid "$xvfb_pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap "exit 1" INT TERM
-
-# A display number nobody holds: Xvfb refuses a number in use and ends, so a number
-# taken in the meantime is simply skipped.
-start_display() {
-    local n
-    for n in $(seq 140 199); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 2560x1440x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 100); do
-            if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
-            if DISPLAY=":$n" xdotool getmouselocation >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            sleep 0.1
-        done
-        stop_pid "$xvfb_pid"
-        xvfb_pid=""
-    done
-    echo "cpu_budget: no free display number" >&2
-    exit 1
-}
+name=cpu_budget
+. "$root/bench/desktop_session.sh"
 
 # utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -111,12 +70,7 @@ measure() {
                  label, 100.0 * c / hz / (ns / 1e9), windows, ns / 1e9 }'
 }
 
-start_display
-if command -v openbox >/dev/null; then
-    openbox >"$work/openbox.log" 2>&1 &
-    wm_pid=$!
-    sleep 1
-fi
+start_desktop
 
 echo "scopecam CPU share on the simulated sky, idle observer ($(nproc) cores, display $DISPLAY)"
 measure "640x480, every window open" yes

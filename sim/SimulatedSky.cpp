@@ -82,6 +82,37 @@ void PackMonoRow(const float* __restrict r, const float* __restrict g, const flo
     }
 }
 
+// The same packings for a row of sky alone: the base level plus the noise, in one pass
+// without the light rows (the sum is the one the light rows would hold).
+void PackSkyColourRow(float br, float bg, float bb, const float* __restrict nr, const float* __restrict ng,
+                      const float* __restrict nb, uint8_t* __restrict out, int width) {
+    for (int x = 0; x < width; ++x) {
+        uint32_t word = ToLevel(br + nr[x]) << 8 | ToLevel(bg + ng[x]) << 16 | ToLevel(bb + nb[x]) << 24;
+        std::memcpy(out + 4 * x, &word, 4);
+    }
+}
+
+void PackSkySampleRow(float evenBase, const float* __restrict evenNoise, float oddBase,
+                      const float* __restrict oddNoise, uint8_t* __restrict out, int width) {
+    for (int x = 0; x < width; x += 2) {
+        uint32_t word = GreyWord(ToLevel(evenBase + evenNoise[x]));
+        std::memcpy(out + 4 * x, &word, 4);
+    }
+    for (int x = 1; x < width; x += 2) {
+        uint32_t word = GreyWord(ToLevel(oddBase + oddNoise[x]));
+        std::memcpy(out + 4 * x, &word, 4);
+    }
+}
+
+void PackSkyMonoRow(float br, float bg, float bb, const float* __restrict nr, const float* __restrict ng,
+                    const float* __restrict nb, uint8_t* __restrict out, int width) {
+    constexpr float kThird = 1.0f / 3.0f;
+    for (int x = 0; x < width; ++x) {
+        uint32_t word = GreyWord(ToLevel(((br + nr[x]) + (bg + ng[x]) + (bb + nb[x])) * kThird));
+        std::memcpy(out + 4 * x, &word, 4);
+    }
+}
+
 // The channel (0 red, 1 green, 2 blue) of each site of a Bayer layout's 2 x 2 cell,
 // [row parity][column parity].
 constexpr int kBayerCells[4][2][2] = {
@@ -229,10 +260,8 @@ void SimulatedSky::PrepareStarImages(uint64_t frameNumber, MountPosition pointin
     std::sort(images_.begin(), images_.end(), [](const StarImage& a, const StarImage& b) { return a.y0 < b.y0; });
 }
 
-// Adds every star image that covers row y. activeImages_ holds the images begun at or
-// before y; those that ended above it leave here.
+// Adds every star image that covers row y (activeImages_).
 void SimulatedSky::AddStarsToRow(int y) {
-    std::erase_if(activeImages_, [&](int i) { return images_[i].y1 <= y; });
     const float* weights = weights_.data();
     for (int i : activeImages_) {
         const StarImage& image = images_[i];
@@ -254,41 +283,104 @@ void SimulatedSky::Render(const FrameTarget& target, uint64_t frameNumber, Mount
     size_t nextImage = 0;
     auto hot = hotPixels_.begin();
 
-    float base[3];
-    float glow[3];
+    RowLight rowLight;
     for (int c = 0; c < 3; ++c) {
-        base[c] = settings_.blackLevel + light * kSkyLight[c];
-        glow[c] = kGlowPerSecond * static_cast<float>(exposure.ampGlowSeconds) * kGlowTint[c];
+        rowLight.base[c] = settings_.blackLevel + light * kSkyLight[c];
+        rowLight.glow[c] = kGlowPerSecond * static_cast<float>(exposure.ampGlowSeconds) * kGlowTint[c];
     }
+    const bool glowing = rowLight.glow[0] > 0.0f || rowLight.glow[1] > 0.0f || rowLight.glow[2] > 0.0f;
     // Hot pixels grow with the dark time in video frames' worth (30 a second), whatever
     // the frame rate.
     const float hotScale = static_cast<float>(exposure.darkSeconds * kFramesPerSecond);
     SkyRandom noiseOffsets(settings_.seed, kFrameNoiseStream, frameNumber);
 
     for (int y = 0; y < height; ++y) {
-        for (int c = 0; c < 3; ++c) {
-            FillSkyRow(rows_[c].data(), width, base[c], noise_.data() + noiseOffsets.Below(kNoiseTableSize));
-            if (glow[c] > 0.0f) AddGlowRow(rows_[c].data(), width, glow[c] * glowY_[y], glowX_.data());
-        }
+        for (int c = 0; c < 3; ++c) rowLight.noise[c] = noise_.data() + noiseOffsets.Below(kNoiseTableSize);
         while (nextImage < images_.size() && images_[nextImage].y0 <= y)
             activeImages_.push_back(static_cast<int>(nextImage++));
-        AddStarsToRow(y);
-        for (; hot != hotPixels_.end() && hot->y <= y; ++hot) {
-            if (hot->y < y || hot->x >= width) continue;
-            for (auto& row : rows_) row[hot->x] += hot->level * hotScale;
-        }
+        std::erase_if(activeImages_, [&](int i) { return images_[i].y1 <= y; });
+        const auto hotOfRow = hot;
+        while (hot != hotPixels_.end() && hot->y <= y) ++hot;
 
         uint8_t* out = target.base + static_cast<size_t>(y) * target.rowBytes;
-        const float* r = rows_[0].data();
-        const float* g = rows_[1].data();
-        const float* b = rows_[2].data();
-        if (settings_.samples == SampleLayout::kColour) {
-            PackColourRow(r, g, b, out, width);
-        } else if (settings_.samples == SampleLayout::kMono) {
-            PackMonoRow(r, g, b, out, width);
+        // Most of a row is sky and noise alone, packed straight from the noise table;
+        // the stretches with a star, a hot pixel or the amplifier's glow are made as
+        // light first and packed over it.
+        if (glowing) {
+            spans_.assign(1, {0, width});
         } else {
-            const int* cell = kBayerCells[BayerIndex(settings_.samples)][y & 1];
-            PackSampleRow(rows_[cell[0]].data(), rows_[cell[1]].data(), out, width);
+            PackSkyRow(rowLight, out, width, y);
+            FindLitSpans(hotOfRow, hot, width);
         }
+        for (auto [first, last] : spans_) {
+            const int count = last - first;
+            for (int c = 0; c < 3; ++c) {
+                FillSkyRow(rows_[c].data() + first, count, rowLight.base[c], rowLight.noise[c] + first);
+                if (glowing) AddGlowRow(rows_[c].data() + first, count, rowLight.glow[c] * glowY_[y], glowX_.data() + first);
+            }
+        }
+        AddStarsToRow(y);
+        for (auto p = hotOfRow; p != hot; ++p) {
+            if (p->y < y || p->x >= width) continue;
+            for (auto& row : rows_) row[p->x] += p->level * hotScale;
+        }
+        for (auto [first, last] : spans_) PackLightRow(out, first, last, y);
+    }
+}
+
+// The stretches of the row (even column to even column, so that a Bayer row keeps its
+// phase) that stars or hot pixels light, merged where they meet.
+void SimulatedSky::FindLitSpans(std::vector<HotPixel>::const_iterator hotBegin,
+                                std::vector<HotPixel>::const_iterator hotEnd, int width) {
+    spans_.clear();
+    auto add = [&](int first, int last) {
+        spans_.push_back({first & ~1, std::min(width, (last + 1) & ~1)});
+    };
+    for (int i : activeImages_) add(images_[i].x0, images_[i].x1);
+    for (auto p = hotBegin; p != hotEnd; ++p)
+        if (p->x < width) add(p->x, p->x + 1);
+    if (spans_.size() < 2) return;
+    std::sort(spans_.begin(), spans_.end());
+    size_t kept = 0;
+    for (size_t i = 1; i < spans_.size(); ++i) {
+        if (spans_[i].first <= spans_[kept].second)
+            spans_[kept].second = std::max(spans_[kept].second, spans_[i].second);
+        else
+            spans_[++kept] = spans_[i];
+    }
+    spans_.resize(kept + 1);
+}
+
+// A row of sky without stars: each pixel the base level plus its noise, packed.
+void SimulatedSky::PackSkyRow(const RowLight& light, uint8_t* out, int width, int y) const {
+    const float* nr = light.noise[0];
+    const float* ng = light.noise[1];
+    const float* nb = light.noise[2];
+    const float br = light.base[0], bg = light.base[1], bb = light.base[2];
+    if (settings_.samples == SampleLayout::kColour) {
+        PackSkyColourRow(br, bg, bb, nr, ng, nb, out, width);
+    } else if (settings_.samples == SampleLayout::kMono) {
+        PackSkyMonoRow(br, bg, bb, nr, ng, nb, out, width);
+    } else {
+        const int* cell = kBayerCells[BayerIndex(settings_.samples)][y & 1];
+        PackSkySampleRow(light.base[cell[0]], light.noise[cell[0]], light.base[cell[1]], light.noise[cell[1]], out,
+                         width);
+    }
+}
+
+// Columns first..last-1 of the light rows, packed into the frame's row.
+void SimulatedSky::PackLightRow(uint8_t* out, int first, int last, int y) const {
+    const int count = last - first;
+    uint8_t* to = out + 4 * static_cast<size_t>(first);
+    const float* r = rows_[0].data() + first;
+    const float* g = rows_[1].data() + first;
+    const float* b = rows_[2].data() + first;
+    if (settings_.samples == SampleLayout::kColour) {
+        PackColourRow(r, g, b, to, count);
+    } else if (settings_.samples == SampleLayout::kMono) {
+        PackMonoRow(r, g, b, to, count);
+    } else {
+        const int* cell = kBayerCells[BayerIndex(settings_.samples)][y & 1];
+        PackSampleRow(rows_[cell[0]].data() + first, rows_[cell[1]].data() + first, to, count);
     }
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/capture/CaptureSource.h"
@@ -128,6 +129,13 @@ private:
         int x, y;
         float level;  // added in one video frame's dark time
     };
+    // What lights one row: per channel the sky's base level, the amplifier's glow and
+    // the row's stretch of the noise table.
+    struct RowLight {
+        float base[3];
+        float glow[3];
+        const float* noise[3];
+    };
 
     void StarsOfTile(int tileX, int tileY, std::vector<SkyStar>& out) const;
     void StarsNear(MountPosition pointing, double margin, std::vector<SkyStar>& out) const;
@@ -137,6 +145,10 @@ private:
     void MakeNoiseTable();
     void MakeGlowProfiles();
     void AddStarsToRow(int y);
+    void FindLitSpans(std::vector<HotPixel>::const_iterator hotBegin, std::vector<HotPixel>::const_iterator hotEnd,
+                      int width);
+    void PackSkyRow(const RowLight& light, uint8_t* out, int width, int y) const;
+    void PackLightRow(uint8_t* out, int first, int last, int y) const;
 
     SkySettings settings_;
     std::vector<float> noise_;
@@ -150,6 +162,8 @@ private:
     std::vector<int> activeImages_;
     std::vector<float> weights_;
     std::vector<float> rows_[3];
+    // The row's stretches (first column, column after the last) made as light.
+    std::vector<std::pair<int, int>> spans_;
 };
 
 static_assert(SkySettings{}.blackLevel == SimulatedSky::kBias, "the black level starts at the sensor's bias");
