@@ -208,6 +208,15 @@ void MainObject::HandleMiscChoice(short item) {
         case 5:
             rawFrameProcessor->BeginCutoffCalibration(dataWindow);
             break;
+        case FrameWindowsGroup::kFocusSquareItem:
+            frameWindowsGroup->ArmGesture(FrameWindowsGroup::ArmedGesture::kFocusSquare);
+            break;
+        case FrameWindowsGroup::kGuideStarItem:
+            frameWindowsGroup->ArmGesture(FrameWindowsGroup::ArmedGesture::kGuideStar);
+            break;
+        case FrameWindowsGroup::kLongExposureRectItem:
+            frameWindowsGroup->ArmGesture(FrameWindowsGroup::ArmedGesture::kLongExposureRect);
+            break;
         default:
             break;
     }
@@ -246,6 +255,9 @@ void MainObject::HandleViewChoice(short item) {
         case 29:
             ShowAndSelect(frameWindowsGroup->GetFocusAidWindow());
             frameWindowsGroup->EraseFocusAidWindow();
+            break;
+        case FrameWindowsGroup::kSetTargetMarkItem:
+            frameWindowsGroup->ArmGesture(FrameWindowsGroup::ArmedGesture::kTarget);
             break;
         default:
             if (item >= kChannelItemBase && item <= kChannelItemLast) {

@@ -72,6 +72,11 @@ void RegisterMiscMenu() {
         {"32 x 32 pixels"},                         // 14
         {"64 x 64 pixels"},                         // 15
         {"128 x 128 pixels"},                       // 16
+        kSeparator,                                 // 17
+        {"Focus Square"},                           // 18: then a click or drag
+        {"Guide on Star"},                          // 19: then a click
+        {"Long-Exposure Rectangle"},                // 20: then a click
+        Note("(then click in the level-adjusted frame)"),  // 21
     }});
 }
 
@@ -106,6 +111,8 @@ void RegisterViewMenu() {
         {"Histograms Window", '4'},                    // 27
         {"Data Window", '5'},                          // 28
         {"Focus Aid Window", '6'},                     // 29
+        kSeparator,                                    // 30
+        {"Set Target Mark"},                           // 31: then a click
     }});
 }
 

@@ -48,6 +48,13 @@ public:
     static constexpr int16_t kViewMenuId = 133;
     static constexpr int16_t kClearLongExposureRectItem = 4;
     static constexpr int16_t kClearTargetItem = 15;
+    // The gestures without a modifier: a menu item arms one, the next plain press in
+    // the level-adjusted window makes it (window managers keep Alt and Super drags).
+    enum class ArmedGesture { kNone, kFocusSquare, kGuideStar, kLongExposureRect, kTarget };
+    static constexpr int16_t kFocusSquareItem = 18;       // Misc menu
+    static constexpr int16_t kGuideStarItem = 19;         // Misc menu
+    static constexpr int16_t kLongExposureRectItem = 20;  // Misc menu
+    static constexpr int16_t kSetTargetMarkItem = 31;     // View menu
     // Side of a channel's slot in the channels window.
     static constexpr int kChannelSlotWidth = 160;
     static constexpr int kChannelSlotHeight = 120;
@@ -114,6 +121,10 @@ public:
     void IncreaseTargetBrightness();
     void DecreaseTargetBrightness();
     void SetPow2Dim(int n) { pow2Dim = n; }
+    // Arms a gesture for the next plain press in the level-adjusted window, checked in
+    // its menu; arming the armed one again disarms it.
+    void ArmGesture(ArmedGesture gesture);
+    ArmedGesture GetArmedGesture() const { return armedGesture; }
 
     // --- The focus-aid window (FocusAidWindow.cpp) --------------------------------------
 
@@ -220,6 +231,7 @@ private:
     // Side of the square the focus-aid plot was last drawn for; -1 none.
     int32_t focusAidDim = -1;
     int32_t pow2Dim = 128;
+    ArmedGesture armedGesture = ArmedGesture::kNone;
     std::function<void()> frameStepDuringCutoffDrag;
     bool cutoffDragStepsFrames = false;
     // Horizontal position of the next point of the focus-aid history.

@@ -54,6 +54,14 @@ Rect SpanBetween(Point a, Point b) {
 bool FrameWindowsGroup::HandleMouseDownInContent(WindowPtr window, Point where, bool shift, bool control,
                                                  bool option, bool command) {
     if (window == levelAdjustedFrameWindow) {
+        if (armedGesture != ArmedGesture::kNone && !shift && !control && !option && !command) {
+            // The armed gesture stands for its modifier, once.
+            control = armedGesture == ArmedGesture::kFocusSquare;
+            shift = armedGesture == ArmedGesture::kGuideStar;
+            command = armedGesture == ArmedGesture::kLongExposureRect;
+            option = armedGesture == ArmedGesture::kTarget;
+            ArmGesture(armedGesture);
+        }
         // The conditions exclude each other: at most one gesture acts.
         if (!shift && !option && !command) {
             ClickDragDefineRect(levelAdjustedFrame, levelAdjustedFrameWindow, control, histogramBoundsRect);
@@ -150,6 +158,31 @@ void FrameWindowsGroup::ClickDragDefineRect(GWorldWrapper* frame, WindowPtr wind
     }
     InitCursor();
     SetPort(savedPort);
+}
+
+namespace {
+
+struct ArmedGestureItem {
+    FrameWindowsGroup::ArmedGesture gesture;
+    int16_t menu;
+    int16_t item;
+};
+
+constexpr ArmedGestureItem kArmedGestureItems[] = {
+    {FrameWindowsGroup::ArmedGesture::kFocusSquare, FrameWindowsGroup::kMiscMenuId,
+     FrameWindowsGroup::kFocusSquareItem},
+    {FrameWindowsGroup::ArmedGesture::kGuideStar, FrameWindowsGroup::kMiscMenuId, FrameWindowsGroup::kGuideStarItem},
+    {FrameWindowsGroup::ArmedGesture::kLongExposureRect, FrameWindowsGroup::kMiscMenuId,
+     FrameWindowsGroup::kLongExposureRectItem},
+    {FrameWindowsGroup::ArmedGesture::kTarget, FrameWindowsGroup::kViewMenuId, FrameWindowsGroup::kSetTargetMarkItem},
+};
+
+}  // namespace
+
+void FrameWindowsGroup::ArmGesture(ArmedGesture gesture) {
+    armedGesture = gesture == armedGesture ? ArmedGesture::kNone : gesture;
+    for (const ArmedGestureItem& i : kArmedGestureItems)
+        if (MenuHandle menu = GetMenuHandle(i.menu)) CheckMenuItem(menu, i.item, i.gesture == armedGesture);
 }
 
 void FrameWindowsGroup::DefineTarget(bool clear) {

@@ -42,6 +42,7 @@ struct MenuWorld {
     Rect longExposure{};
     std::vector<bool> windowsShown;
     bool quit = false;
+    FrameWindowsGroup::ArmedGesture armed = FrameWindowsGroup::ArmedGesture::kNone;
 
     friend bool operator==(const MenuWorld&, const MenuWorld&) = default;
 };
@@ -51,7 +52,7 @@ void PrintTo(const MenuWorld& w, std::ostream* os) {
     *os << " debayer " << w.debayerize << "/" << w.pattern << "/" << w.algorithm << " channel " << w.channel
         << " dec " << w.decDisabled << " N " << w.northIsUp << " E " << w.eastIsRight << " normal " << w.normalMode
         << " dim " << w.pow2Dim << " target " << w.target.h << "," << w.target.v << " bright "
-        << w.targetBrightness << " quit " << w.quit << " windows";
+        << w.targetBrightness << " quit " << w.quit << " armed " << static_cast<int>(w.armed) << " windows";
     for (bool shown : w.windowsShown) *os << " " << shown;
     for (const auto& [key, value] : w.items)
         *os << " [" << key.first << ":" << key.second << (value.first ? " v" : "") << (value.second ? "" : " off")
@@ -96,6 +97,7 @@ public:
         w.longExposure = processor->GetAutoDetectLongExposureRect();
         for (WindowPtr window : Windows()) w.windowsShown.push_back(IsWindowVisible(window));
         w.quit = MainObject::quit;
+        w.armed = group->GetArmedGesture();
         return w;
     }
 };
@@ -153,6 +155,48 @@ const std::vector<MenuCase>& MenuCases() {
          [](MenuWorld& w) {
              w.decDisabled = true;
              Check(w, kMisc, 8, true);
+         },
+         0},
+        // Gestures armed for the next plain press in the level-adjusted frame.
+        {"MiscArmsTheFocusSquare", Nothing, MenuChoice(kMisc, FrameWindowsGroup::kFocusSquareItem),
+         [](MenuWorld& w) {
+             w.armed = FrameWindowsGroup::ArmedGesture::kFocusSquare;
+             Check(w, kMisc, FrameWindowsGroup::kFocusSquareItem, true);
+         },
+         0},
+        {"MiscArmsGuidingOnAStar", Nothing, MenuChoice(kMisc, FrameWindowsGroup::kGuideStarItem),
+         [](MenuWorld& w) {
+             w.armed = FrameWindowsGroup::ArmedGesture::kGuideStar;
+             Check(w, kMisc, FrameWindowsGroup::kGuideStarItem, true);
+         },
+         0},
+        {"MiscArmsTheLongExposureRectangle", Nothing, MenuChoice(kMisc, FrameWindowsGroup::kLongExposureRectItem),
+         [](MenuWorld& w) {
+             w.armed = FrameWindowsGroup::ArmedGesture::kLongExposureRect;
+             Check(w, kMisc, FrameWindowsGroup::kLongExposureRectItem, true);
+         },
+         0},
+        {"ViewArmsTheTargetMark", Nothing, MenuChoice(kView, FrameWindowsGroup::kSetTargetMarkItem),
+         [](MenuWorld& w) {
+             w.armed = FrameWindowsGroup::ArmedGesture::kTarget;
+             Check(w, kView, FrameWindowsGroup::kSetTargetMarkItem, true);
+         },
+         0},
+        {"AnotherArmedGestureReplacesTheFirst",
+         [](MenusTest& t) { t.app().HandleMenuChoice(MenuChoice(kView, FrameWindowsGroup::kSetTargetMarkItem)); },
+         MenuChoice(kMisc, FrameWindowsGroup::kGuideStarItem),
+         [](MenuWorld& w) {
+             w.armed = FrameWindowsGroup::ArmedGesture::kGuideStar;
+             Check(w, kView, FrameWindowsGroup::kSetTargetMarkItem, false);
+             Check(w, kMisc, FrameWindowsGroup::kGuideStarItem, true);
+         },
+         0},
+        {"ArmingTheArmedGestureAgainDisarmsIt",
+         [](MenusTest& t) { t.app().HandleMenuChoice(MenuChoice(kMisc, FrameWindowsGroup::kFocusSquareItem)); },
+         MenuChoice(kMisc, FrameWindowsGroup::kFocusSquareItem),
+         [](MenuWorld& w) {
+             w.armed = FrameWindowsGroup::ArmedGesture::kNone;
+             Check(w, kMisc, FrameWindowsGroup::kFocusSquareItem, false);
          },
          0},
         {"MiscReversesNorthSouth", Nothing, MenuChoice(kMisc, 9),
