@@ -41,6 +41,9 @@ constexpr Field kEventPause{Box(150, 80, 180, 90), 90};
 constexpr Field kBatch{Box(150, 90, 300, 140), 135};
 constexpr Field kMaxes{Box(150, 165, 300, 175), 175};
 constexpr Field kEndCutoffs{Box(150, 175, 300, 185), 185};
+// "not calibrated": after the row's label, before its values.
+constexpr Field kCutoffsNote{Box(60, 175, 148, 185), 185};
+constexpr const char* kNotCalibratedText = "not calibrated";
 constexpr Field kMaxesAtCutoff{Box(150, 185, 300, 195), 195};
 constexpr Field kMovieDuration{Box(150, 200, 180, 210), 210};
 constexpr Field kNSDelay{Box(150, 220, 250, 230), 230};
@@ -50,8 +53,9 @@ constexpr Field kEWState{Box(150, 250, 250, 262), 260};
 constexpr Field kLongExposure{Box(150, 270, 250, 280), 280};
 constexpr Field kAmplifier{Box(150, 280, 250, 290), 290};
 constexpr Rect kCalibrationBarBox = Box(5, 140, 55, 160);
-// A picture not saved: under the remaining batch, right of the calibration bar.
-constexpr Field kSaveFailure{Box(60, 141, 320, 155), 151};
+// The last picture saved or not: under the remaining batch, right of the calibration
+// bar.
+constexpr Field kSaveLine{Box(60, 141, 320, 155), 151};
 // The serial-port message: two lines across the window below the amplifier row.
 constexpr Rect kPortMessageBox = Box(0, 296, 320, 324);
 constexpr int kPortMessageH = 3;
@@ -214,7 +218,8 @@ void DataWindow::DrawDataWindow() {
     for (DeviceRows rows : {DeviceRows::kGuiding, DeviceRows::kLongExposure, DeviceRows::kAmplifier})
         if (GetPortLost(rows)) DrawPortLostRows(rows);
     if (!portMessage[0].empty() || !portMessage[1].empty()) DrawPortMessageLines();
-    if (!saveFailure.empty()) DrawSaveFailureLine();
+    if (!saveLine.empty()) DrawSaveLine();
+    if (cutoffsNotCalibrated) DrawCutoffsNote();
 }
 
 bool DataWindow::DrawStopWatchAndAlarm(StopWatch* stopWatch) {
@@ -268,6 +273,19 @@ void DataWindow::DrawEndCutoffs(int cutRed, int cutGreen, int cutBlue, int maxRe
     if (maxRed < cutRed && maxGreen < cutGreen && maxBlue < cutBlue) return;
     DrawColumns(kMaxesAtCutoff, {maxRed, maxGreen, maxBlue},
                 {maxRed >= cutRed, maxGreen >= cutGreen, maxBlue >= cutBlue});
+}
+
+void DataWindow::SetEndCutoffsNotCalibrated(bool notCalibrated) {
+    if (notCalibrated == cutoffsNotCalibrated) return;
+    cutoffsNotCalibrated = notCalibrated;
+    if (!FocusPort()) return;
+    DrawCutoffsNote();
+}
+
+void DataWindow::DrawCutoffsNote() {
+    EraseRect(&kCutoffsNote.box);
+    if (cutoffsNotCalibrated)
+        DrawTextAt(kNotCalibratedText, kCutoffsNote.box.left, kCutoffsNote.v, kTextSize, bold);
 }
 
 void DataWindow::DrawCalibrationProgressBar(int steps) {
@@ -380,13 +398,19 @@ void DataWindow::DrawPortMessageLines() {
         if (!portMessage[line].empty()) DrawTextAt(portMessage[line], kPortMessageH, kPortMessageV[line]);
 }
 
-void DataWindow::DrawSaveFailure(std::string_view text) {
-    saveFailure = text;
+void DataWindow::DrawSaveFailure(std::string_view text) { ShowSaveLine(text, true); }
+
+void DataWindow::DrawSaveReport(std::string_view text) { ShowSaveLine(text, false); }
+
+void DataWindow::ShowSaveLine(std::string_view text, bool failed) {
+    saveLine = text;
+    saveLineFailed = failed;
     if (!FocusPort()) return;
-    DrawSaveFailureLine();
+    DrawSaveLine();
 }
 
-void DataWindow::DrawSaveFailureLine() {
-    EraseRect(&kSaveFailure.box);
-    if (!saveFailure.empty()) DrawTextAt(saveFailure, kSaveFailure.box.left, kSaveFailure.v, kTextSize, bold);
+void DataWindow::DrawSaveLine() {
+    EraseRect(&kSaveLine.box);
+    if (!saveLine.empty())
+        DrawTextAt(saveLine, kSaveLine.box.left, kSaveLine.v, kTextSize, saveLineFailed ? bold : normal);
 }

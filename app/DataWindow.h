@@ -38,6 +38,12 @@ public:
     // The end cutoffs, and the maxima of the frame when at least one reaches its
     // cutoff (each in bold when it does); otherwise that row keeps the last ones shown.
     void DrawEndCutoffs(int cutRed, int cutGreen, int cutBlue, int maxRed, int maxGreen, int maxBlue);
+    // While the end cutoffs of the detection are not calibrated, the end-cutoff row
+    // says "not calibrated" in bold between its label and its values. A state, not a
+    // figure: it comes back after an update until it is cleared. Drawn only when it
+    // changes.
+    void SetEndCutoffsNotCalibrated(bool notCalibrated);
+    bool GetEndCutoffsNotCalibrated() const { return cutoffsNotCalibrated; }
     // steps: 0..10, 5 pixels each.
     void DrawCalibrationProgressBar(int steps);
     void EraseCalibrationProgressBar();
@@ -65,11 +71,15 @@ public:
     // may be empty); two empty lines erase it. It stays, and comes back after an
     // update, until the next message.
     void DrawPortMessage(std::string_view first, std::string_view second);
-    // A picture that was not saved ("NOT saved: REASON"), in bold below the remaining
-    // batch; empty text erases it. It stays, and comes back after an update, until
-    // the next text.
+    // The outcome of the last picture saved, below the remaining batch: a picture that
+    // was not saved ("NOT saved: REASON") in bold, one that was (what it holds) plain;
+    // empty text erases the line. It stays, and comes back after an update, until the
+    // next text.
     void DrawSaveFailure(std::string_view text);
-    const std::string& GetSaveFailure() const { return saveFailure; }
+    void DrawSaveReport(std::string_view text);
+    // The line's text while it tells of a failure, of a saved picture; else "".
+    std::string GetSaveFailure() const { return saveLineFailed ? saveLine : std::string(); }
+    std::string GetSaveReport() const { return saveLineFailed ? std::string() : saveLine; }
 
 private:
     // Makes the window's port current; false when there is no window to draw in.
@@ -77,12 +87,16 @@ private:
     void SetNightColors();
     void DrawPortLostRows(DeviceRows rows);
     void DrawPortMessageLines();
-    void DrawSaveFailureLine();
+    void ShowSaveLine(std::string_view text, bool failed);
+    void DrawSaveLine();
+    void DrawCutoffsNote();
 
     WindowPtr window;
     // Set by DrawAlarmNeeded, cleared once an alarm is set.
     bool alarmNeeded = false;
     bool portLost[3] = {false, false, false};  // by DeviceRows
     std::string portMessage[2];
-    std::string saveFailure;
+    std::string saveLine;
+    bool saveLineFailed = false;
+    bool cutoffsNotCalibrated = false;
 };

@@ -113,15 +113,18 @@ void RegisterSerialPortsDialog() {
     RegisterDialogTemplate(t);
 }
 
-// 1 start, 2 cancel, 3 the number of exposures.
+// 1 start, 2 cancel, 3 the number of exposures, 5 calibrate the end cutoffs first and
+// 6 why (both hidden unless the cutoffs are not calibrated).
 void RegisterBatchDialog() {
-    DialogTemplate t = Modal(133, "Batch Capture", 380, 130);
+    DialogTemplate t = Modal(133, "Batch Capture", 420, 180);
     t.cancelItem = 2;
     t.items = {
-        Button(MakeRect(290, 90, 360, 112), "Start"),
-        Button(MakeRect(200, 90, 270, 112), "Cancel"),
+        Button(MakeRect(330, 142, 400, 164), "Start"),
+        Button(MakeRect(240, 142, 310, 164), "Cancel"),
         Field(MakeRect(20, 44, 120, 68), "1"),
-        Label(MakeRect(20, 16, 360, 34), "Number of long exposures to take and save:"),
+        Label(MakeRect(20, 16, 400, 34), "Number of long exposures to take and save:"),
+        Button(MakeRect(20, 142, 150, 164), "Calibrate First"),
+        Label(MakeRect(20, 76, 400, 132), ""),
     };
     RegisterDialogTemplate(t);
 }

@@ -44,6 +44,9 @@ FrameWindowsGroup::FrameWindowsGroup(GWorldWrapper* rawFrame, GWorldWrapper* lon
       rawFrameProcessor(rawFrameProcessor),
       autoGuider(autoGuider) {
     rawFrameWindow = GetNewCWindow(kRawFrameWindowId, nullptr, kInFront);
+    Str255 title;
+    GetWTitle(rawFrameWindow, title);
+    plainRawFrameTitle = PascalToString(title);
     levelAdjustedFrameWindow = GetNewCWindow(kLevelAdjustedFrameWindowId, nullptr, kInFront);
     channelsWindow = GetNewCWindow(kChannelsWindowId, nullptr, kInFront);
     focusAidWindow = GetNewCWindow(kFocusAidWindowId, nullptr, kInFront);
@@ -93,6 +96,19 @@ void FrameWindowsGroup::CopyFrameToWindow(GWorldWrapper& frame, WindowPtr window
 void FrameWindowsGroup::DrawRawFrameWindow() {
     if (!IsWindowVisible(rawFrameWindow)) return;
     CopyFrameToWindow(*rawFrame, rawFrameWindow);
+}
+
+void FrameWindowsGroup::ShowKeptExposureInTitle() {
+    Str255 shown;
+    GetWTitle(rawFrameWindow, shown);
+    const std::string present = PascalToString(shown);
+    if (present != plainRawFrameTitle && present != keptExposureTitle) return;
+    const std::string wanted =
+        SavesKeptExposure() ? plainRawFrameTitle + " (Level Adjusted: " + SavedFrameText() + ")" : plainRawFrameTitle;
+    keptExposureTitle = wanted;
+    Str255 title;
+    CtoPascal(wanted.c_str(), title);
+    SetWTitle(rawFrameWindow, title);
 }
 
 void FrameWindowsGroup::DrawLevelAdjustedFrameWindow() {

@@ -88,6 +88,12 @@ public:
 
     // Each draws only while its window is visible.
     void DrawRawFrameWindow();
+    // While detection is on and a long exposure is kept, the level-adjusted window
+    // shows that exposure, not the live frames: the raw frame window's title says so,
+    // with the time it was kept ("Raw Frame (Level Adjusted: exposure of 21:04:13)");
+    // otherwise the title is the plain one. A title another notice has put there (a
+    // failed save, the camera, a recording) is left alone.
+    void ShowKeptExposureInTitle();
     // The frame, then the histogram rectangle, the autoguide rectangle with the goal
     // cross, the long-exposure rectangle and the target mark.
     void DrawLevelAdjustedFrameWindow();
@@ -146,11 +152,13 @@ public:
 
     // --- Picture saving (PictureSaving.cpp) ---------------------------------------------
 
-    // Saves the present frame (the raw frame, or the last long exposure while a
+    // Saves the present frame (the raw frame, or the long exposure kept last while a
     // long-exposure rectangle is defined) as a picture file in the picture folder, under
     // the next picture name; a name already taken goes on to the next number. The raw
-    // frame window then shows the frame as a negative with the name across it and one
-    // beep sounds; when the file could not be written it shows "NOT saved" and why,
+    // frame window then shows the saved frame as a negative with the name across it
+    // and, below the name, what it holds ("exposure of 21:04:13" or "present frame");
+    // one beep sounds, and the data window's save line says the same until the next
+    // save. When the file could not be written the window shows "NOT saved" and why,
     // and three beeps sound. A failure also stays shown until the next picture is
     // saved: the raw frame window's title and the data window say "NOT saved: REASON"
     // (with the number of pictures lost since the last one saved), and one line goes
@@ -187,6 +195,12 @@ private:
     // Picture saving: the initial header and folder; the recording of the present
     // frame; what the raw frame window shows after a save.
     void InitPictureSaving();
+    // The frame a picture saved now holds: the kept long exposure while detection is
+    // on and one is kept, else the raw frame.
+    bool SavesKeptExposure() const;
+    // "exposure of HH:MM:SS" (the local time the kept exposure was taken), or
+    // "present frame".
+    std::string SavedFrameText() const;
     PicHandle RecordPresentPicture();
     void ShowSaveInRawFrameWindow(ConstStr255Param name, const PictFileResult& result);
     void ReportSaveOutcome(ConstStr255Param name, const PictFileResult& result);
@@ -244,4 +258,8 @@ private:
     // from before the first of them (put back by the next save).
     int32_t picturesLost = 0;
     Str255 titleBeforeLoss = {0};
+    // The raw frame window's title from its template, and the title naming the kept
+    // exposure last put in its place ("" for none).
+    std::string plainRawFrameTitle;
+    std::string keptExposureTitle;
 };

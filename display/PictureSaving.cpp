@@ -27,8 +27,10 @@ constexpr int kLargestTextSize = 35;
 constexpr int kTextSizeStep = 5;
 constexpr int kSmallestTextSize = 5;
 constexpr int kTextMargin = 20;
-// Room between the lines of the "NOT saved" notice.
+// Room between the lines of the "NOT saved" notice, and between the name and what
+// the picture holds, which is drawn at most this large.
 constexpr int kLineGap = 6;
+constexpr int kLargestDetailSize = 12;
 
 // A failed save beeps three times, far enough apart to be heard as three.
 constexpr int kFailedSaveBeeps = 3;
@@ -133,8 +135,9 @@ PictFileResult FrameWindowsGroup::SavePresentPicture(double seconds) {
     } else {
         BeepForFailedSave();
     }
-    ShowSaveInRawFrameWindow(name, result);
+    // The raw frame window last: its port stays the current one, as the save found it.
     ReportSaveOutcome(name, result);
+    ShowSaveInRawFrameWindow(name, result);
     // One turn for the platform, so that the window shows it; no event is taken.
     PresentWindowsNow();
     return result;
@@ -144,7 +147,7 @@ PictFileResult FrameWindowsGroup::SavePresentPicture(double seconds) {
 // de-Bayering. The copy is recorded, not drawn, and the raw frame window's clip stays
 // the frame's rectangle.
 PicHandle FrameWindowsGroup::RecordPresentPicture() {
-    const bool longExposure = rawFrameProcessor->GetAutoDetectLongExposureRect().left != -1;
+    const bool longExposure = SavesKeptExposure();
     GWorldWrapper* frame = longExposure ? longExposureFrame : rawFrame;
     const Rect r = longExposure ? levelAdjustedFrame->GetDim() : rawFrame->GetDim();
     SetPort(GetWindowPort(rawFrameWindow));
@@ -157,21 +160,37 @@ PicHandle FrameWindowsGroup::RecordPresentPicture() {
     return picture;
 }
 
-// The frame as a negative (white foreground on black), then the name in large bold
-// letters; after a failure the words "NOT saved" in red above the name and the reason
-// below it. The window keeps this until the next frame is drawn into it.
+bool FrameWindowsGroup::SavesKeptExposure() const {
+    return rawFrameProcessor->GetAutoDetectLongExposureRect().left != -1 && rawFrameProcessor->GetLongExposureKept();
+}
+
+std::string FrameWindowsGroup::SavedFrameText() const {
+    if (!SavesKeptExposure()) return "present frame";
+    return "exposure of " + LocalTimeOfDayText(rawFrameProcessor->GetLongExposureKeptAt());
+}
+
+// The saved frame as a negative (white foreground on black), then the name in large
+// bold letters with what the picture holds below it; after a failure the words "NOT
+// saved" in red above the name and the reason below it. The window keeps this until
+// the next frame is drawn into it.
 void FrameWindowsGroup::ShowSaveInRawFrameWindow(ConstStr255Param name, const PictFileResult& result) {
     SetPort(GetWindowPort(rawFrameWindow));
     ForeColor(whiteColor);
     BackColor(blackColor);
-    DrawRawFrameWindow();
+    if (IsWindowVisible(rawFrameWindow))
+        CopyFrameToWindow(SavesKeptExposure() ? *longExposureFrame : *rawFrame, rawFrameWindow);
     Rect p;
     GetPortBounds(GetWindowPort(rawFrameWindow), &p);
     const int maxWidth = p.right - kTextMargin;
     TextFace(bold);
     if (result.Saved()) {
         FitTextSize(name, kLargestTextSize, maxWidth);
-        DrawShadowedLine(name, p.right / 2, p.bottom / 2 + 12, whiteColor);
+        const int nameV = p.bottom / 2 + 12;
+        DrawShadowedLine(name, p.right / 2, nameV, whiteColor);
+        Str255 detail;
+        CtoPascal(SavedFrameText().c_str(), detail);
+        const int detailSize = FitTextSize(detail, kLargestDetailSize, maxWidth);
+        DrawShadowedLine(detail, p.right / 2, nameV + kLineGap + detailSize, whiteColor);
     } else {
         Str255 headline;
         CtoPascal("NOT saved", headline);
@@ -203,10 +222,13 @@ void FrameWindowsGroup::ShowSaveInRawFrameWindow(ConstStr255Param name, const Pi
 // saved again. In a batch the count tells how many exposures were lost.
 void FrameWindowsGroup::ReportSaveOutcome(ConstStr255Param name, const PictFileResult& result) {
     if (result.Saved()) {
-        if (picturesLost == 0) return;
-        picturesLost = 0;
-        SetWTitle(rawFrameWindow, titleBeforeLoss);
-        dataWindow->DrawSaveFailure("");
+        if (picturesLost > 0) {
+            picturesLost = 0;
+            SetWTitle(rawFrameWindow, titleBeforeLoss);
+            // An exposure kept meanwhile is named now.
+            ShowKeptExposureInTitle();
+        }
+        dataWindow->DrawSaveReport("Saved " + PascalToString(name) + ": " + SavedFrameText());
         return;
     }
     if (picturesLost == 0) GetWTitle(rawFrameWindow, titleBeforeLoss);

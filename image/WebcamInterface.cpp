@@ -288,8 +288,11 @@ void WebcamInterface::RestoreRawWindow() {
         SetTitle(window, kCameraGoneTitle);
     else if (droppedFrames > 0)
         SetTitle(window, DroppedFramesTitle(droppedFrames).c_str());
-    else
+    else {
         SetTitle(window, kRawFrameTitle);
+        // The level-adjusted window may still hold a kept long exposure.
+        gMainObject->GetFrameWindowsGroup()->ShowKeptExposureInTitle();
+    }
 }
 
 void WebcamInterface::BuildSavePictureFileName(unsigned char* name) {

@@ -2,6 +2,8 @@
 #include "platform/Events.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -194,6 +196,17 @@ uint64_t TickDueMicros(uint32_t tick) {
 }
 
 int64_t UtcMicrosecondsNow() { return TheClock().UtcMicros(); }
+
+std::string LocalTimeOfDayText(int64_t utcMicros) {
+    // Whole seconds, rounded down also before 1970.
+    const int64_t seconds = utcMicros >= 0 ? utcMicros / 1000000 : -((-utcMicros + 999999) / 1000000);
+    const time_t t = static_cast<time_t>(seconds);
+    tm local{};
+    if (localtime_r(&t, &local) == nullptr) return "--:--:--";
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
 
 void Microseconds(UnsignedWide* micros) {
     uint64_t t = MicrosecondsNow();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/MacTypes.h"
 
@@ -74,6 +75,9 @@ uint64_t MicrosecondsNow();
 uint64_t TickDueMicros(uint32_t tick);
 // The calendar time (UTC microseconds since 1970) that goes with the clock's present.
 int64_t UtcMicrosecondsNow();
+// The time of day of a calendar time on the machine's local clock (its time zone, TZ),
+// as "HH:MM:SS" on 24 hours.
+std::string LocalTimeOfDayText(int64_t utcMicros);
 
 // The mouse, in the current port's local coordinates, and the button.
 void GetMouse(Point* pt);

@@ -13,6 +13,7 @@
 #include "display/HistogramsDialog.h"
 #include "image/GWorldWrapper.h"
 #include "platform/Dialogs.h"
+#include "platform/Events.h"
 #include "processing/FramePixels.h"
 #include "processing/RawFrameProcessor.h"
 
@@ -22,6 +23,15 @@ constexpr int16_t kBatchDialogId = 133;
 constexpr int16_t kBatchStartItem = 1;
 constexpr int16_t kBatchCancelItem = 2;
 constexpr int16_t kBatchCountItem = 3;
+// Shown only while detection is on and the end cutoffs are not calibrated.
+constexpr int16_t kBatchCalibrateFirstItem = 5;
+constexpr int16_t kBatchNoteItem = 6;
+constexpr const char* kUncalibratedNote =
+    "The end cutoffs are not calibrated: every frame will count as a long exposure. "
+    "Calibrate First takes ten frames without an exposure, then starts the batch.";
+constexpr const char* kCalibratingNote =
+    "The end cutoffs are not calibrated yet: their calibration is under way, and the "
+    "batch starts when it ends.";
 
 // Ticks between switching the exposure on and the amplifier off, and from then to the
 // start of the exposure time; and from the amplifier on to the exposure off.
@@ -43,6 +53,15 @@ void WaitTicks(uint32_t ticks) {
     const uint32_t start = TickCount();
     while (TickCount() - start < ticks) {
     }
+}
+
+// An exposure needs an alarm to end it: without one (alarm 0.0), one beep and the data
+// window's alarm row asks for one.
+bool AlarmIsSet(StopWatch* stopWatch, DataWindow* dataWindow) {
+    if (stopWatch->GetAlarmTrigger() > 0.0) return true;
+    SysBeep(1);
+    if (dataWindow != nullptr) dataWindow->DrawAlarmNeeded();
+    return false;
 }
 
 // A whole decimal number, blanks around it allowed, within 32 bits.
@@ -87,6 +106,8 @@ void RawFrameProcessor::ProcessNewLongExposure(StopWatch* stopWatch, DataWindow*
     if (DetectionOn()) {
         CopyWholeFrame(*rawFrame, *longExposureFrame);
         longExposureKept = true;
+        longExposureKeptAt = UtcMicrosecondsNow();
+        frameWindowsGroup->ShowKeptExposureInTitle();
     }
     GenerateLevelAdjustedFrame(histogramsDialog->GetDarkCutoffs(), histogramsDialog->GetLightCutoffs(),
                                histogramsDialog->GetGammas(), histogramsDialog);
@@ -102,11 +123,7 @@ void RawFrameProcessor::ProcessNewLongExposure(StopWatch* stopWatch, DataWindow*
 }
 
 bool RawFrameProcessor::BeginLongExposure(StopWatch* stopWatch, DataWindow* dataWindow) {
-    if (stopWatch->GetAlarmTrigger() <= 0.0) {
-        SysBeep(1);
-        if (dataWindow != nullptr) dataWindow->DrawAlarmNeeded();
-        return false;
-    }
+    if (!AlarmIsSet(stopWatch, dataWindow)) return false;
     serialInterface->TurnExposureOn();
     WaitTicks(kTicksExposureToAmplifier);
     serialInterface->TurnAmpOff();
@@ -129,6 +146,16 @@ void RawFrameProcessor::DoBatchCaptureDialog(StopWatch* stopWatch, DataWindow* d
     ShowWindow(GetDialogWindow(dialog));
     SetPort(GetDialogPort(dialog));
     SetDialogDefaultItem(dialog, kBatchStartItem);
+    if (DetectionOn() && !endCutoffsCalibrated) {
+        ControlHandle note = nullptr;
+        GetDialogItem(dialog, kBatchNoteItem, nullptr, &note, nullptr);
+        Str255 noteText;
+        CtoPascal(calibrationFrames == -1 ? kUncalibratedNote : kCalibratingNote, noteText);
+        SetDialogItemText(note, noteText);
+    } else {
+        HideDialogItem(dialog, kBatchCalibrateFirstItem);
+        HideDialogItem(dialog, kBatchNoteItem);
+    }
     ControlHandle count = nullptr;
     GetDialogItem(dialog, kBatchCountItem, nullptr, &count, nullptr);
     Str255 text;
@@ -139,7 +166,7 @@ void RawFrameProcessor::DoBatchCaptureDialog(StopWatch* stopWatch, DataWindow* d
     for (;;) {
         ModalDialog(nullptr, &item);
         if (item == kBatchCancelItem) break;
-        if (item != kBatchStartItem) continue;
+        if (item != kBatchStartItem && item != kBatchCalibrateFirstItem) continue;
         GetDialogItemText(count, text);
         if (ReadWholeNumber(text, &exposures) && exposures >= 1) break;
         // Not a whole number of one exposure or more: the dialog stays for another
@@ -150,46 +177,87 @@ void RawFrameProcessor::DoBatchCaptureDialog(StopWatch* stopWatch, DataWindow* d
     // Cancel ends a batch in progress, leaving the lines as they are.
     if (item == kBatchCancelItem) {
         batchSize = 0;
+        batchAwaitsCalibration = false;
         return;
     }
     // A start while an exposure runs would restart its stopwatch with the line on.
-    if (serialInterface->GetExposureOn() || stopWatch->GetStopWatchRunning()) {
+    if (ExposureUnderway(stopWatch)) {
         SysBeep(1);
         return;
     }
+    if (item == kBatchCalibrateFirstItem || calibrationFrames != -1) {
+        // The exposure's alarm is asked for now, not ten frames later.
+        if (!AlarmIsSet(stopWatch, dataWindow)) return;
+        if (item == kBatchCalibrateFirstItem) {
+            // The new batch replaces any old count, which would refuse the calibration.
+            batchSize = 0;
+            BeginCutoffCalibration(dataWindow);
+            if (calibrationFrames == -1) return;
+        }
+        batchSize = exposures;
+        batchAwaitsCalibration = true;
+        return;
+    }
     batchSize = exposures;
-    if (batchSize > 0 && !BeginLongExposure(stopWatch, dataWindow)) batchSize = 0;
+    if (!BeginLongExposure(stopWatch, dataWindow)) batchSize = 0;
+}
+
+bool RawFrameProcessor::ExposureUnderway(StopWatch* stopWatch) const {
+    return serialInterface->GetExposureOn() || stopWatch->GetStopWatchRunning();
+}
+
+void RawFrameProcessor::StartAwaitedBatch(StopWatch* stopWatch, DataWindow* dataWindow) {
+    batchAwaitsCalibration = false;
+    // An exposure started by hand meanwhile: the batch cannot begin.
+    if (ExposureUnderway(stopWatch)) {
+        SysBeep(1);
+        batchSize = 0;
+        return;
+    }
+    if (!BeginLongExposure(stopWatch, dataWindow)) batchSize = 0;
 }
 
 void RawFrameProcessor::CancelBatch() {
     if (batchSize == 0) return;
     batchSize = 0;
+    batchAwaitsCalibration = false;
     EndLongExposure();
 }
 
 void RawFrameProcessor::SetAutoDetectLongExposureRect(Rect rect, DataWindow* dataWindow) {
     autoDetectLongExposureRect = rect;
     longExposureKept = false;
+    endCutoffsCalibrated = false;
+    frameWindowsGroup->ShowKeptExposureInTitle();
     if (rect.left == -1) {
         lastFrameDuration = 0.0;
+        // The calibration it waited for will not come.
+        if (batchAwaitsCalibration) {
+            batchAwaitsCalibration = false;
+            batchSize = 0;
+        }
     } else {
         BeginCutoffCalibration(dataWindow);
     }
+    ShowCalibrationState(dataWindow);
 }
 
 void RawFrameProcessor::SetEndCutoffs(int32_t red, int32_t green, int32_t blue) {
     endCutoffs[0] = red;
     endCutoffs[1] = green;
     endCutoffs[2] = blue;
+    endCutoffsCalibrated = true;
 }
 
 // Neither redraws: the data window shows the cutoffs with the next frame.
 void RawFrameProcessor::IncreaseEndCutoffs() {
     for (int32_t& cutoff : endCutoffs) cutoff = std::min(cutoff + kCutoffStep, kHighestCutoff);
+    endCutoffsCalibrated = true;
 }
 
 void RawFrameProcessor::DecreaseEndCutoffs() {
     for (int32_t& cutoff : endCutoffs) cutoff = std::max(cutoff - kCutoffStep, kLowestCutoff);
+    endCutoffsCalibrated = true;
 }
 
 void RawFrameProcessor::BeginCutoffCalibration(DataWindow* dataWindow) {
@@ -199,6 +267,8 @@ void RawFrameProcessor::BeginCutoffCalibration(DataWindow* dataWindow) {
     }
     calibrationFrames = 0;
     SetEndCutoffs(0, 0, 0);
+    endCutoffsCalibrated = false;
+    ShowCalibrationState(dataWindow);
     dataWindow->DrawEndCutoffs(0, 0, 0, 0, 0, 0);
 }
 
@@ -215,6 +285,12 @@ void RawFrameProcessor::CalibrateCutoffs(unsigned char& maxRed, unsigned char& m
     dataWindow->DrawEndCutoffs(endCutoffs[0], endCutoffs[1], endCutoffs[2], maxRed, maxGreen, maxBlue);
     if (calibrationFrames == kCalibrationFrameCount) {
         calibrationFrames = -1;
+        endCutoffsCalibrated = true;
+        ShowCalibrationState(dataWindow);
         dataWindow->EraseCalibrationProgressBar();
     }
+}
+
+void RawFrameProcessor::ShowCalibrationState(DataWindow* dataWindow) const {
+    dataWindow->SetEndCutoffsNotCalibrated(DetectionOn() && !endCutoffsCalibrated);
 }

@@ -76,10 +76,14 @@ void RawFrameProcessor::ProcessNewRawFrame(StopWatch* stopWatch, DataWindow* dat
     if (DetectionOn()) {
         GetMaxValuesInsideAutoDetectLongExposureRect(maxRed, maxGreen, maxBlue);
         dataWindow->DrawMaxes(maxRed, maxGreen, maxBlue);
+        // The keys may have set the cutoffs since the last frame.
+        ShowCalibrationState(dataWindow);
         dataWindow->DrawEndCutoffs(endCutoffs[0], endCutoffs[1], endCutoffs[2], maxRed, maxGreen, maxBlue);
-        // A frame used for calibrating the end cutoffs goes no further.
+        // A frame used for calibrating the end cutoffs goes no further. A batch that
+        // waited for the calibration begins with its last frame.
         if (calibrationFrames != -1) {
             CalibrateCutoffs(maxRed, maxGreen, maxBlue, dataWindow);
+            if (calibrationFrames == -1 && batchAwaitsCalibration) StartAwaitedBatch(stopWatch, dataWindow);
             return;
         }
     }

@@ -36,7 +36,8 @@ public:
     RawFrameProcessor(const RawFrameProcessor&) = delete;
     RawFrameProcessor& operator=(const RawFrameProcessor&) = delete;
 
-    // Must be set before the first frame is processed.
+    // Must be set before the first frame is processed and before the detection
+    // rectangle is set.
     void SetFrameWindowsGroup(FrameWindowsGroup* group) { frameWindowsGroup = group; }
 
     // 0 all three channels, 1 red, 2 green, 3 blue; any other value is ignored.
@@ -107,26 +108,40 @@ public:
     // Dialog 133: the number of exposures of a batch, started at once when above 0.
     // Text that is not a whole number is refused with a beep and the dialog stays.
     // Cancel ends a batch in progress without switching the lines. Starting while an
-    // exposure runs is refused with a beep.
-    void DoBatchCaptureDialog(StopWatch* stopWatch, DataWindow* dataWindow = nullptr);
-    // Ends a batch in progress: amplifier on, 5 ticks later exposure off. Nothing
-    // without a batch.
+    // exposure runs, or without an alarm, is refused with a beep.
+    // While detection is on and the end cutoffs are not calibrated, the dialog says
+    // so and offers Calibrate First: the ten-frame calibration, and the batch begins
+    // with its last frame. A batch asked for while a calibration runs waits for it in
+    // the same way, so that no frame of an exposure is taken for calibration.
+    void DoBatchCaptureDialog(StopWatch* stopWatch, DataWindow* dataWindow);
+    // Ends a batch in progress, or one waiting for its calibration: amplifier on, 5
+    // ticks later exposure off. Nothing without a batch.
     void CancelBatch();
     // Left -1: detection off.
     Rect GetAutoDetectLongExposureRect() const { return autoDetectLongExposureRect; }
     // A new rectangle starts a cutoff calibration; clearing it forgets the last frame's
-    // duration.
+    // duration and drops a batch waiting for its calibration. Either way the end
+    // cutoffs count as not calibrated, and no long exposure as kept.
     void SetAutoDetectLongExposureRect(Rect rect, DataWindow* dataWindow);
+    // Exposures still to save; a batch waiting for its calibration counts them too.
     int32_t GetBatchSize() const { return batchSize; }
+    // Whether the batch waits for the end of a calibration before its first exposure.
+    bool GetBatchAwaitsCalibration() const { return batchAwaitsCalibration; }
     double GetLastFrameDuration() const { return lastFrameDuration; }
     // The end cutoffs, red, green, blue: a channel whose largest value inside the
     // detection rectangle reaches its cutoff marks the long-exposure frame. They run
     // from -1 (every frame passes) to 256 (none does).
     const int32_t* GetEndCutoffs() const { return endCutoffs; }
+    // Set by the observer: from then on they count as calibrated.
     void SetEndCutoffs(int32_t red, int32_t green, int32_t blue);
-    // All three by +5 up to 256, or by -5 down to -1.
+    // All three by +5 up to 256, or by -5 down to -1; they then count as calibrated.
     void IncreaseEndCutoffs();
     void DecreaseEndCutoffs();
+    // Whether the end cutoffs were calibrated (a calibration ran to its end) or set by
+    // the observer since the detection rectangle was placed or a calibration began.
+    // Until then detection may take every frame for a long exposure (the cutoffs
+    // start at 0): the data window's end-cutoff row says "not calibrated".
+    bool GetEndCutoffsCalibrated() const { return endCutoffsCalibrated; }
     // Starts a calibration of the end cutoffs over the next ten frames; refused with a
     // beep while detection is off, a batch runs or the exposure is on.
     void BeginCutoffCalibration(DataWindow* dataWindow);
@@ -136,11 +151,19 @@ public:
                           DataWindow* dataWindow);
     // -1 while no calibration runs, else the frames calibrated so far.
     int32_t GetCalibrationFrames() const { return calibrationFrames; }
-    // Whether a long exposure has been kept since the detection rectangle was set.
+    // Whether a long exposure has been kept since the detection rectangle was set, and
+    // when the last one was (UTC microseconds since 1970).
     bool GetLongExposureKept() const { return longExposureKept; }
+    int64_t GetLongExposureKeptAt() const { return longExposureKeptAt; }
 
 private:
     bool DetectionOn() const { return autoDetectLongExposureRect.left != -1; }
+    // An exposure on its line or on the stopwatch: no batch may start then.
+    bool ExposureUnderway(StopWatch* stopWatch) const;
+    // The first exposure of the batch that waited for the calibration just ended.
+    void StartAwaitedBatch(StopWatch* stopWatch, DataWindow* dataWindow);
+    // The data window's note on uncalibrated cutoffs, shown while detection is on.
+    void ShowCalibrationState(DataWindow* dataWindow) const;
     // Copies the whole of one buffer, scaled, into the whole of another.
     static void CopyWholeFrame(GWorldWrapper& from, GWorldWrapper& to);
     void ReleaseFocusAidArrays();
@@ -170,7 +193,10 @@ private:
     int32_t endCutoffs[3] = {0, 0, 0};
     Rect autoDetectLongExposureRect{-1, -1, -1, -1};
     bool longExposureKept = false;
+    int64_t longExposureKeptAt = 0;
+    bool endCutoffsCalibrated = false;
     int32_t calibrationFrames = -1;
     int32_t batchSize = 0;
+    bool batchAwaitsCalibration = false;
     double lastFrameDuration = 0.0;
 };

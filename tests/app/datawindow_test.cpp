@@ -206,6 +206,7 @@ TEST_P(DataWindowValueTest, DrawsInsideItsRectangleOnly) {
 
 const Rect kFpsBox = Box(150, 70, 180, 80), kWarningBox = Box(200, 60, 300, 80);
 const Rect kCutoffBox = Box(150, 175, 300, 185), kMaxAtCutoffBox = Box(150, 185, 300, 195);
+const Rect kCutoffNoteBox = Box(60, 175, 148, 185);
 const Rect kNSDelayBox = Box(150, 220, 250, 230), kEWDelayBox = Box(150, 242, 250, 250);
 const Rect kNSStateBox = Box(150, 230, 250, 242), kEWStateBox = Box(150, 250, 250, 262);
 const Rect kPortMessageBox = Box(0, 296, 320, 324);
@@ -300,6 +301,15 @@ const ValueCase kValueCases[] = {
      {Box(60, 141, 320, 155)},
      {{60, 151, "NOT saved: the disk is full", 9, bold}}},
     {"SaveFailureErased", [](DataWindow& d) { d.DrawSaveFailure(""); }, {Box(60, 141, 320, 155)}, {}},
+    {"SaveReportPlain",
+     [](DataWindow& d) { d.DrawSaveReport("Saved Untitled-003-10secs: exposure of 21:04:13"); },
+     {Box(60, 141, 320, 155)},
+     {{60, 151, "Saved Untitled-003-10secs: exposure of 21:04:13"}}},
+    {"CutoffsNotCalibrated",
+     [](DataWindow& d) { d.SetEndCutoffsNotCalibrated(true); },
+     {kCutoffNoteBox},
+     {{60, 185, "not calibrated", 9, bold}}},
+    {"CutoffsCalibratedFromTheStartDrawsNothing", [](DataWindow& d) { d.SetEndCutoffsNotCalibrated(false); }, {}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Values, DataWindowValueTest, ::testing::ValuesIn(kValueCases),
@@ -572,6 +582,57 @@ TEST_F(DataWindowTest, LostPortRowsStayUntilThePortIsBack) {
                  {3, 318, "Device or resource busy"},
                  {60, 151, "NOT saved: writing failed", 9, bold}});
     ExpectShows(port, {port->portRect}, back, kWhite);
+}
+
+// "not calibrated" sits between the end-cutoff row's label and its values.
+TEST_F(DataWindowTest, TheCalibrationNoteFitsBetweenLabelAndValues) {
+    DataWindow dw;
+    SetPort(PortOf(dw));
+    TextSize(9);
+    EXPECT_LT(3 + TextWidthOf("end cutoff: "), kCutoffNoteBox.left);
+    TextFace(bold);
+    EXPECT_LE(kCutoffNoteBox.left + TextWidthOf("not calibrated"), kCutoffNoteBox.right);
+    TextFace(normal);
+}
+
+// The note on uncalibrated cutoffs stays whatever the row's values do, comes back with
+// the labels after an update and is erased once the cutoffs are calibrated; a saved
+// picture's report takes the place of a failure and is plain.
+TEST_F(DataWindowTest, TheCalibrationNoteStaysUntilCalibratedAndAReportReplacesAFailure) {
+    DataWindow dw;
+    dw.DrawDataWindow();
+    dw.DrawSaveFailure("NOT saved: writing failed");
+    dw.SetEndCutoffsNotCalibrated(true);
+    dw.DrawEndCutoffs(0, 0, 0, 12, 13, 14);
+    dw.DrawSaveReport("Saved Untitled-001: present frame");
+    EXPECT_EQ(dw.GetSaveFailure(), "");
+    EXPECT_EQ(dw.GetSaveReport(), "Saved Untitled-001: present frame");
+    EXPECT_TRUE(dw.GetEndCutoffsNotCalibrated());
+    std::vector<Ink> inks = kLabelInks;
+    inks.insert(inks.end(), {{60, 185, "not calibrated", 9, bold},
+                             {150, 185, "0"},
+                             {200, 185, "0"},
+                             {250, 185, "0"},
+                             {150, 195, "12", 9, bold},
+                             {200, 195, "13", 9, bold},
+                             {250, 195, "14", 9, bold},
+                             {60, 151, "Saved Untitled-001: present frame"}});
+    GrafPort* port = PortOf(dw);
+    ExpectShows(port, {port->portRect}, inks, kWhite);
+
+    // Uncovered: the labels, the note and the report; not the figures.
+    dw.DrawDataWindow();
+    std::vector<Ink> states = kLabelInks;
+    states.insert(states.end(),
+                  {{60, 185, "not calibrated", 9, bold}, {60, 151, "Saved Untitled-001: present frame"}});
+    ExpectShows(port, {port->portRect}, states, kWhite);
+
+    dw.SetEndCutoffsNotCalibrated(false);
+    std::vector<Ink> calibrated = kLabelInks;
+    calibrated.push_back({60, 151, "Saved Untitled-001: present frame"});
+    ExpectShows(port, {port->portRect}, calibrated, kWhite);
+    dw.DrawDataWindow();
+    ExpectShows(port, {port->portRect}, calibrated, kWhite);
 }
 
 TEST_F(DataWindowTest, ThePermissionHintFitsTheWindow) {

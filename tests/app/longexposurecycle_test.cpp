@@ -137,7 +137,7 @@ TEST_F(LongExposureCycleTest, WithoutExposureLinesTheStopwatchEndsTwoSecondsAfte
             host().PushKeyDown('a', cmdKey);
             host().PushKeyDown('2');
             host().PushKeyDown(kReturnCharCode);
-            app_->GetRawFrameProcessor()->DoBatchCaptureDialog(Watch());
+            app_->GetRawFrameProcessor()->DoBatchCaptureDialog(Watch(), app_->GetDataWindow());
             start_ = clock().PeekMicros();
             ASSERT_EQ(app_->GetRawFrameProcessor()->GetBatchSize(), 2);
         } else {
@@ -277,7 +277,7 @@ TEST_F(LongExposureCycleTest, ABatchRunHeadlessLeavesPictureFilesOfItsLongExposu
     host().PushKeyDown('a', cmdKey);
     host().PushKeyDown('3');
     host().PushKeyDown(kReturnCharCode);
-    processor->DoBatchCaptureDialog(app_->GetStopWatch());
+    processor->DoBatchCaptureDialog(app_->GetStopWatch(), app_->GetDataWindow());
     ASSERT_EQ(processor->GetBatchSize(), 3);
     // About 33 passes an exposure: 1 s of exposure and the frame that ends it.
     for (int i = 0; i < 600 && folder.Names().size() < 3; ++i) pass();

@@ -49,7 +49,7 @@ public:
         host().PushKeyDown(kBackspaceCharCode);
         for (char c : count) host().PushKeyDown(static_cast<unsigned char>(c));
         host().PushKeyDown(kReturnCharCode);
-        app().GetRawFrameProcessor()->DoBatchCaptureDialog(app().GetStopWatch());
+        app().GetRawFrameProcessor()->DoBatchCaptureDialog(app().GetStopWatch(), app().GetDataWindow());
     }
 
     // The movie folder chosen in the folder chooser (File menu), its path typed.

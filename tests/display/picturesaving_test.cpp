@@ -70,6 +70,14 @@ protected:
             }
         return rgb;
     }
+    // Detection on with the given cutoffs, the rectangle's calibration run to its end.
+    void DetectWithCutoffs(int cutoff) {
+        processor_->SetAutoDetectLongExposureRect(MakeRect(20, 10, 30, 20), dataWindow_.get());
+        unsigned char dark = 0;
+        while (processor_->GetCalibrationFrames() != -1)
+            processor_->CalibrateCutoffs(dark, dark, dark, dataWindow_.get());
+        processor_->SetEndCutoffs(cutoff, cutoff, cutoff);
+    }
     int CountWindowPixels(WindowPtr w, Rgb colour) {
         const Rect r = WindowSize(w);
         int n = 0;
@@ -194,6 +202,8 @@ TEST_F(PictureSavingTest, APictureOfTheRawFrameIsSavedWithABeepAndShownAsANegati
     const Rgb frame = GetPixel(*raw_, 14, 14);  // the pixel the window's (3, 3) samples
     EXPECT_EQ(WindowPixel(window, 3, 3), (Rgb{uint8_t(255 - frame.r), uint8_t(255 - frame.g), uint8_t(255 - frame.b)}));
     EXPECT_EQ(CountWindowPixels(window, Rgb{255, 0, 0}), 0) << "no failure notice";
+    EXPECT_EQ(dataWindow_->GetSaveReport(), "Saved Untitled-000: present frame");
+    EXPECT_EQ(dataWindow_->GetSaveFailure(), "");
     // Drawing goes on as before afterwards.
     GrafPtr port = nullptr;
     GetPort(&port);
@@ -203,7 +213,8 @@ TEST_F(PictureSavingTest, APictureOfTheRawFrameIsSavedWithABeepAndShownAsANegati
 }
 
 // The name across a 160 x 120 raw window: the largest size from 35 in steps of 5 whose
-// width is at most 140, centred, white with a black copy one pixel right and down.
+// width is at most 140, centred, white with a black copy one pixel right and down; what
+// the picture holds below it in the same way, at most at size 12.
 TEST_F(PictureSavingTest, TheNameIsDrawnAtTheLargestSizeThatFitsTheWindow) {
     Build(640, 480);
     FillFrame(*raw_, Rgb{128, 128, 128});
@@ -213,20 +224,25 @@ TEST_F(PictureSavingTest, TheNameIsDrawnAtTheLargestSizeThatFitsTheWindow) {
     GWorldWrapper reference(32, MakeRect(0, 0, 160, 120), -1);
     reference.StartUsingGWorld();
     FillFrame(reference, Rgb{127, 127, 127});  // the negative of the grey frame
-    Str255 name;
-    CtoPascal("Untitled-000", name);
     TextFace(bold);
-    int size = 35;
-    TextSize(size);
-    while (StringWidth(name) > 140) TextSize(size -= 5);
-    EXPECT_LT(size, 35);
-    const int width = StringWidth(name);
-    ForeColor(whiteColor);
-    MoveTo(80 - width / 2, 72);
-    DrawString(name);
-    ForeColor(blackColor);
-    MoveTo(80 - width / 2 + 1, 73);
-    DrawString(name);
+    // Each line at the largest size that fits, from its own largest down by 5.
+    auto drawLine = [](const char* text, int largest, int v) {
+        Str255 line;
+        CtoPascal(text, line);
+        int size = largest;
+        TextSize(size);
+        while (StringWidth(line) > 140) TextSize(size -= 5);
+        const int width = StringWidth(line);
+        ForeColor(whiteColor);
+        MoveTo(80 - width / 2, v);
+        DrawString(line);
+        ForeColor(blackColor);
+        MoveTo(80 - width / 2 + 1, v + 1);
+        DrawString(line);
+        return size;
+    };
+    EXPECT_LT(drawLine("Untitled-000", 35, 72), 35);
+    EXPECT_EQ(drawLine("present frame", 12, 72 + 6 + 12), 12);
     reference.FinishUsingGWorld();
 
     WindowPtr window = group_->GetRawFrameWindow();
@@ -237,20 +253,65 @@ TEST_F(PictureSavingTest, TheNameIsDrawnAtTheLargestSizeThatFitsTheWindow) {
     EXPECT_EQ(differing, 0);
 }
 
-TEST_F(PictureSavingTest, WithALongExposureRectangleThePictureIsTheLongExposureFrame) {
+// With a long-exposure rectangle the picture is the exposure kept last, and the
+// report says so with the time it was kept; before one is kept, and without the
+// rectangle, it is the present raw frame. The negative shown is the saved frame's.
+TEST_F(PictureSavingTest, WithALongExposureRectangleThePictureIsTheKeptExposure) {
+    struct Case {
+        const char* name;
+        bool rectangle;
+        bool kept;
+    };
+    const Case cases[] = {{"kept exposure", true, true}, {"none kept yet", true, false}, {"no rectangle", false, false}};
+    for (const Case& c : cases) {
+        Build(64, 48);
+        ASSERT_TRUE(ChoosePictureFolder(folder_.path()));
+        FillFrame(*longExposure_, Rgb{1, 1, 1});
+        if (c.rectangle) {
+            DetectWithCutoffs(200);
+        }
+        if (c.kept) {
+            // An exposure reaching the cutoffs is kept; the dark frame after it is not.
+            FillFrame(*raw_, SkyPixel);
+            SetPixel(*raw_, 25, 15, Rgb{220, 220, 220});
+            processor_->ProcessNewRawFrame(stopWatch_.get(), dataWindow_.get(), dialog_.get());
+            ASSERT_TRUE(processor_->GetLongExposureKept()) << c.name;
+        }
+        FillFrame(*raw_, Rgb{10, 20, 30});
+        processor_->ProcessNewRawFrame(stopWatch_.get(), dataWindow_.get(), dialog_.get());
+        GWorldWrapper& saved = c.kept ? *longExposure_ : *raw_;
+        const std::string holds =
+            c.kept ? "exposure of " + LocalTimeOfDayText(processor_->GetLongExposureKeptAt()) : "present frame";
+
+        const PictFileResult result = group_->SavePresentPicture(30.6);
+        ASSERT_TRUE(result.Saved()) << c.name;
+        EXPECT_EQ(result.fileName, "Untitled-000-30secs.pict");
+        const ParsedPicture p = ReadPictureFile(folder_ / result.fileName);
+        ASSERT_EQ(p.error, "");
+        ASSERT_EQ(p.copies.size(), 1u);
+        EXPECT_EQ(p.frame, MakeRect(0, 0, 64, 48));
+        EXPECT_TRUE(p.copies[0].rgb == FrameRgb(saved)) << c.name;
+        EXPECT_EQ(dataWindow_->GetSaveReport(), "Saved Untitled-000-30secs: " + holds) << c.name;
+        const Rgb shown = GetPixel(saved, 2, 2);  // the pixel the window's (0, 0) samples
+        EXPECT_EQ(WindowPixel(group_->GetRawFrameWindow(), 0, 0),
+                  (Rgb{uint8_t(255 - shown.r), uint8_t(255 - shown.g), uint8_t(255 - shown.b)}))
+            << c.name << ": the negative of the saved frame";
+        Release();
+        fs::remove(folder_ / result.fileName);
+    }
+}
+
+// The time an exposure was kept is the calendar time of the frame that brought it.
+TEST_F(PictureSavingTest, AnExposureIsKeptWithTheTimeOfItsFrame) {
     Build(64, 48);
-    FillFrame(*raw_, Rgb{10, 20, 30});
-    FillFrame(*longExposure_, SkyPixel);
-    processor_->SetAutoDetectLongExposureRect(MakeRect(20, 10, 30, 20), dataWindow_.get());
-    ASSERT_TRUE(ChoosePictureFolder(folder_.path()));
-    const PictFileResult result = group_->SavePresentPicture(30.6);
-    ASSERT_TRUE(result.Saved());
-    EXPECT_EQ(result.fileName, "Untitled-000-30secs.pict");
-    const ParsedPicture p = ReadPictureFile(folder_ / result.fileName);
-    ASSERT_EQ(p.error, "");
-    ASSERT_EQ(p.copies.size(), 1u);
-    EXPECT_EQ(p.frame, MakeRect(0, 0, 64, 48));
-    EXPECT_TRUE(p.copies[0].rgb == FrameRgb(*longExposure_));
+    DetectWithCutoffs(200);
+    clock().AdvanceMicros(3'600'000'000ULL);
+    const int64_t before = UtcMicrosecondsNow();
+    FillFrame(*raw_, Rgb{250, 250, 250});
+    processor_->ProcessNewRawFrame(stopWatch_.get(), dataWindow_.get(), dialog_.get());
+    ASSERT_TRUE(processor_->GetLongExposureKept());
+    EXPECT_GE(processor_->GetLongExposureKeptAt(), before);
+    EXPECT_LT(processor_->GetLongExposureKeptAt(), before + 1000) << "the clock was not moved meanwhile";
 }
 
 // After the numbering was reset the names of the night's first pictures are taken:
@@ -320,6 +381,59 @@ TEST_F(PictureSavingTest, AFailedSaveIsShownAsNotSavedWithThreeBeepsAndLeavesNoF
     EXPECT_EQ(TempFolder::NamesIn(night), std::vector<std::string>{"Untitled-002-12secs.pict"});
     EXPECT_EQ(group_->GetRawFrameWindow()->title, titleBefore);
     EXPECT_EQ(dataWindow_->GetSaveFailure(), "");
+}
+
+// While detection is on the raw frame window's title names the exposure the
+// level-adjusted window holds, with the time it was kept. A failed save's notice keeps
+// the title until a picture is saved again, which then names the exposure kept
+// meanwhile; another notice (the camera's) is left alone; a new rectangle, or none,
+// brings the plain title back.
+TEST_F(PictureSavingTest, TheRawWindowsTitleNamesTheKeptExposureAndGivesWayToNotices) {
+    Build(64, 48);
+    WindowPtr window = group_->GetRawFrameWindow();
+    ASSERT_EQ(window->title, "Raw Frame");
+    const std::string night = folder_ / "night";
+    fs::create_directory(night);
+    ASSERT_TRUE(ChoosePictureFolder(night));
+    DetectWithCutoffs(200);
+    auto keepExposure = [&] {
+        clock().AdvanceMicros(3'601'000'000ULL);  // another time of day each
+        FillFrame(*raw_, Rgb{250, 250, 250});
+        processor_->ProcessNewRawFrame(stopWatch_.get(), dataWindow_.get(), dialog_.get());
+        EXPECT_TRUE(processor_->GetLongExposureKept());
+        return "Raw Frame (Level Adjusted: exposure of " + LocalTimeOfDayText(processor_->GetLongExposureKeptAt()) +
+               ")";
+    };
+    EXPECT_EQ(window->title, "Raw Frame") << "no exposure kept yet";
+    const std::string first = keepExposure();
+    EXPECT_EQ(window->title, first);
+
+    fs::remove(night);
+    ASSERT_FALSE(group_->SavePresentPicture(0.0).Saved());
+    EXPECT_EQ(window->title, "NOT saved: the folder is gone");
+    const std::string second = keepExposure();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(window->title, "NOT saved: the folder is gone") << "the failure stays until a picture is saved";
+    fs::create_directory(night);
+    ASSERT_TRUE(group_->SavePresentPicture(0.0).Saved());
+    EXPECT_EQ(window->title, second);
+
+    Str255 gone;
+    CtoPascal("Raw Frame (camera disconnected)", gone);
+    SetWTitle(window, gone);
+    keepExposure();
+    EXPECT_EQ(window->title, "Raw Frame (camera disconnected)");
+    CtoPascal("Raw Frame", gone);
+    SetWTitle(window, gone);
+    const std::string third = keepExposure();
+    EXPECT_EQ(window->title, third);
+
+    processor_->SetAutoDetectLongExposureRect(MakeRect(30, 20, 40, 30), dataWindow_.get());
+    EXPECT_EQ(window->title, "Raw Frame") << "a new rectangle holds no exposure yet";
+    DetectWithCutoffs(200);
+    EXPECT_EQ(window->title, keepExposure());
+    processor_->SetAutoDetectLongExposureRect(Rect{-1, -1, -1, -1}, dataWindow_.get());
+    EXPECT_EQ(window->title, "Raw Frame");
 }
 
 // A frame wider than a picture file describes (4095 pixels) is not saved: reported

@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Dialogs.h"
+#include "tests/support/BatchDialog.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FrameAccess.h"
 #include "tests/support/ObservingFixture.h"
+#include "tests/support/PictParser.h"
 #include "tests/support/PpmImage.h"
 #include "tests/support/TempFolder.h"
 
@@ -156,5 +160,146 @@ TEST_F(BatchSession, ThreePicturesOfLongExposuresAndAFourthExposureNotSaved) {
         EXPECT_GE(peak, cutoffs[1]);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Whether the data window shows text (red on black, left end h, baseline v, at size
+// and face) and nothing else inside box: compared pixel by pixel with the same text
+// drawn by hand.
+bool DataWindowShows(MainObject& app, const Rect& box, const std::string& text, int h, int v, int size,
+                     int16_t face) {
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    GrafPtr port = GetWindowPort(app.GetDataWindow()->GetDataWindow());
+    const Rect bounds = port->portRect;
+    GWorldPtr reference = nullptr;
+    if (NewGWorld(&reference, 32, &bounds, nullptr, nullptr, 0) != noErr) return false;
+    SetGWorld(reference, nullptr);
+    BackColor(blackColor);
+    ForeColor(redColor);
+    EraseRect(&bounds);
+    TextSize(size);
+    TextFace(face);
+    MoveTo(h, v);
+    DrawText(text);
+    SetPort(saved);
+    auto pixel = [](GrafPtr p, int x, int y) {
+        const PixMap& pm = p->pixMap;
+        const uint8_t* q = pm.baseAddr + (y - pm.bounds.top) * pm.RowBytes() + (x - pm.bounds.left) * 4;
+        return uint32_t(q[1]) << 16 | uint32_t(q[2]) << 8 | q[3];
+    };
+    bool same = true;
+    for (int y = box.top; y < box.bottom && same; ++y)
+        for (int x = box.left; x < box.right && same; ++x) same = pixel(port, x, y) == pixel(reference, x, y);
+    DisposeGWorld(reference);
+    return same;
+}
+
+// The remaining batch the data window shows (one digit, 0 to 9), if it shows one.
+std::optional<int> RemainingBatchShown(MainObject& app) {
+    for (int n = 0; n <= 9; ++n)
+        if (DataWindowShows(app, MakeRect(150, 90, 300, 140), std::to_string(n), 150, 135, 50, bold)) return n;
+    return std::nullopt;
+}
+
+bool NotCalibratedShown(MainObject& app) {
+    return DataWindowShows(app, MakeRect(60, 175, 148, 185), "not calibrated", 60, 185, 9, bold);
+}
+
+// A batch of three with detection on the simulated sky, the camera switched by the
+// SV203 board: once after the calibration, once before it with Calibrate First.
+class CalibratedBatch : public BatchSession, public ::testing::WithParamInterface<bool> {
+protected:
+    bool CalibrateFirst() const { return GetParam(); }
+};
+
+// After the calibration: exactly three files, each a detected exposure named with its
+// seconds, and the remaining batch counting 3, 2, 1, 0. Before it, the end-cutoff row
+// and the dialog say that the cutoffs are not calibrated, and Calibrate First gives
+// the same three files after the ten-frame calibration.
+TEST_P(CalibratedBatch, ThreeDetectedExposuresCountedDown) {
+    TempFolder folder("scopecam-calibrated-batch");
+    StartObservatory();
+    Start(SkyOptions());
+    RunFor(0.5);
+    AssignPortsInDialog({{PortIndex(SimulatedObservatory::kBoardLabel), SerialInterface::kSV203Ftn}});
+    ChooseMenuItem(kFileMenu, kPictureFolderItem, folder.path());
+    host().PushKeyDown('.');
+    for (int i = 1; i < 25; ++i) host().PushAutoKey('.');
+    TakeInput();
+    ASSERT_NEAR(app().GetStopWatch()->GetAlarmTrigger(), kAlarmSeconds, 1e-9);
+
+    const SkyStar star = FaintStar();
+    ASSERT_GT(star.flux, 0.0) << "a faint star in the field";
+    ClickFrame(Point{static_cast<int16_t>(std::lround(star.y)), static_cast<int16_t>(std::lround(star.x))}, cmdKey);
+    RawFrameProcessor& processor = *app().GetRawFrameProcessor();
+    ASSERT_NE(processor.GetAutoDetectLongExposureRect().left, -1);
+    EXPECT_TRUE(NotCalibratedShown(app())) << "a new rectangle: the cutoffs are not calibrated";
+
+    if (CalibrateFirst()) {
+        // The dialog at once, before the calibration: it says so, and Calibrate First
+        // takes the count.
+        BatchDialogNoteReader reader;
+        ChooseMenuItemAnswering(kFileMenu, kBatchItem, [&] {
+            host().PushKeyDown('a', cmdKey);
+            host().PushKeyDown('3');
+            host().PushMouseDown(BatchDialogItemPoint(kBatchCalibrateFirstItem));
+            host().PushMouseUp(BatchDialogItemPoint(kBatchCalibrateFirstItem));
+        });
+        EXPECT_NE(reader.Note().find("not calibrated"), std::string::npos) << reader.Note();
+        ASSERT_TRUE(processor.GetBatchAwaitsCalibration());
+        EXPECT_FALSE(app().GetSerialInterface()->GetExposureOn()) << "no exposure during the calibration";
+    } else {
+        RunFor(1.0);
+        ASSERT_EQ(processor.GetCalibrationFrames(), -1) << "the calibration is over";
+        EXPECT_TRUE(processor.GetEndCutoffsCalibrated());
+        EXPECT_FALSE(NotCalibratedShown(app()));
+        ChooseMenuItem(kFileMenu, kBatchItem, "3");
+        ASSERT_TRUE(app().GetSerialInterface()->GetExposureOn());
+    }
+    ASSERT_EQ(processor.GetBatchSize(), 3);
+
+    // A pass a camera frame; the remaining batch as the data window shows it, each
+    // change noted.
+    std::vector<int> remaining;
+    RunFor(4 * (kAlarmSeconds + 0.5) + (CalibrateFirst() ? 0.5 : 0.0), 2, [&] {
+        const std::optional<int> shown = RemainingBatchShown(app());
+        if (shown && (remaining.empty() || remaining.back() != *shown)) remaining.push_back(*shown);
+    });
+    EXPECT_EQ(remaining, (std::vector<int>{3, 2, 1, 0}));
+    EXPECT_TRUE(processor.GetEndCutoffsCalibrated());
+    EXPECT_FALSE(NotCalibratedShown(app()));
+    EXPECT_EQ(processor.GetBatchSize(), 0);
+
+    const std::vector<std::string> names = folder.Names();
+    ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
+    const int32_t* cutoffs = processor.GetEndCutoffs();
+    const Rect square = processor.GetAutoDetectLongExposureRect();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(names[i], "Untitled-00" + std::to_string(i) + "-5secs.pict");
+        const std::vector<uint8_t> bytes = ReadFileBytes(folder / names[i]);
+        ASSERT_GT(bytes.size(), 512u);
+        const ParsedPicture picture = ParsePicture(std::vector<uint8_t>(bytes.begin() + 512, bytes.end()));
+        ASSERT_EQ(picture.error, "") << names[i];
+        ASSERT_EQ(picture.copies.size(), 1u);
+        const ParsedDirectBits& copy = picture.copies[0];
+        const int width = copy.bounds.right - copy.bounds.left;
+        // A detected exposure: inside the detection square some channel reaches its
+        // end cutoff.
+        bool reached = false;
+        for (int y = square.top; y < square.bottom; ++y)
+            for (int x = square.left; x < square.right; ++x)
+                for (int c = 0; c < 3; ++c)
+                    reached = reached || copy.rgb[3 * (static_cast<size_t>(y) * width + x) + c] >= cutoffs[c];
+        EXPECT_TRUE(reached) << names[i] << " is a detected exposure";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibration, CalibratedBatch, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "CalibrateFirst" : "AfterCalibration");
+                         });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/MainObject.h"
 #include "app/Templates.h"
 #include "platform/Dialogs.h"
+#include "processing/RawFrameProcessor.h"
 #include "sim/SimulatedCamera.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FrameAccess.h"
@@ -193,6 +194,33 @@ TEST_F(WebcamInterfaceTest, ARecordingShowsTheVideoInTheRawWindowAndWritesTheMov
         EXPECT_NE(siril.output.find("Timestamps in the SER file are correctly ordered"), std::string::npos)
             << siril.output;
     }
+}
+
+// With a long exposure kept, the raw window's title names it again once a recording
+// ends: the level-adjusted window still holds that exposure.
+TEST_F(WebcamInterfaceTest, AfterARecordingTheTitleNamesTheKeptExposureAgain) {
+    Start();
+    ChooseMovieFolder(Folder());
+    RawFrameProcessor& processor = *app_->GetRawFrameProcessor();
+    processor.SetAutoDetectLongExposureRect(MakeRect(60, 40, 70, 50), app_->GetDataWindow());
+    unsigned char dark = 0;
+    while (processor.GetCalibrationFrames() != -1) processor.CalibrateCutoffs(dark, dark, dark, app_->GetDataWindow());
+    processor.SetEndCutoffs(0, 0, 0);
+    NextFrame();
+    processor.ProcessNewRawFrame(app_->GetStopWatch(), app_->GetDataWindow(), app_->GetHistogramsDialog());
+    ASSERT_TRUE(processor.GetLongExposureKept());
+    const std::string named =
+        "Raw Frame (Level Adjusted: exposure of " + LocalTimeOfDayText(processor.GetLongExposureKeptAt()) + ")";
+    EXPECT_EQ(Title(rawWindow_), named);
+
+    webcam_->SaveMovie();
+    ASSERT_TRUE(webcam_->GetRecordingMovie());
+    EXPECT_EQ(Title(rawWindow_), WebcamInterface::kRecordingTitle);
+    EXPECT_EQ(NextFrame(), 1);
+    host().PushKeyDown('x');
+    Dispatch();
+    EXPECT_FALSE(webcam_->GetRecordingMovie());
+    EXPECT_EQ(Title(rawWindow_), named);
 }
 
 TEST_F(WebcamInterfaceTest, AClickStopsTheRecordingAndAHiddenRawWindowHidesAgain) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include "tests/support/ToolboxFixture.h"
 
 namespace {
@@ -164,6 +168,37 @@ TEST_F(EventsTest, TheCalendarTimeMovesWithTheClock) {
     EXPECT_GT(fresh.UtcMicros(), 50LL * 31'557'600'000'000LL);
     MonotonicClock monotonic;
     EXPECT_GT(monotonic.UtcMicros(), 50LL * 31'557'600'000'000LL);
+}
+
+// The time of day on the local clock follows the time zone (TZ), also across midnight
+// and before 1970; the seconds are whole seconds rounded down.
+TEST_F(EventsTest, TheLocalTimeOfDayFollowsTheTimeZone) {
+    const char* saved = std::getenv("TZ");
+    const std::string before = saved != nullptr ? saved : "";
+    struct Case {
+        const char* zone;
+        int64_t utcMicros;
+        const char* shown;
+    };
+    // 2021-06-01 22:04:13.999 UTC, and the last second of 1969.
+    constexpr int64_t kEvening = 1622585053'999'000LL;
+    const Case cases[] = {
+        {"UTC0", kEvening, "22:04:13"},
+        {"<+0530>-5:30", kEvening, "03:34:13"},
+        {"<-10>10", kEvening, "12:04:13"},
+        {"UTC0", -1, "23:59:59"},
+        {"UTC0", 0, "00:00:00"},
+    };
+    for (const Case& c : cases) {
+        setenv("TZ", c.zone, 1);
+        tzset();
+        EXPECT_EQ(LocalTimeOfDayText(c.utcMicros), c.shown) << c.zone << " " << c.utcMicros;
+    }
+    if (saved != nullptr)
+        setenv("TZ", before.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(EventsTest, BeepsAreCounted) {

@@ -4,10 +4,12 @@
 // (exposure on DTR, amplifier on RTS) or on an SV203 board on a pseudo terminal.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "tests/support/BatchDialog.h"
 #include "tests/support/FramePipelineFixture.h"
 #include "tests/support/PictParser.h"
 #include "tests/support/TempFolder.h"
@@ -163,7 +165,7 @@ TEST_F(LongExposureTest, CalibrationIsRefusedWithOneBeepWithoutDetectionDuringAB
     serial_->TurnExposureOff(false);
     // A batch running (its exposure then switched off by hand).
     AnswerBatchDialog("2");
-    processor_->DoBatchCaptureDialog(stopWatch_.get());
+    processor_->DoBatchCaptureDialog(stopWatch_.get(), dataWindow_.get());
     serial_->TurnExposureOff(false);
     host().ResetBeeps();
     processor_->BeginCutoffCalibration(dataWindow_.get());
@@ -205,7 +207,7 @@ TEST_F(LongExposureTest, CancellingABatchTurnsTheAmplifierOnAndFiveTicksLaterThe
     EXPECT_TRUE(recorder().Writes().empty());
 
     AnswerBatchDialog("4");
-    processor_->DoBatchCaptureDialog(stopWatch_.get());
+    processor_->DoBatchCaptureDialog(stopWatch_.get(), dataWindow_.get());
     ASSERT_EQ(processor_->GetBatchSize(), 4);
     recorder().ClearRecords();
     processor_->CancelBatch();
@@ -224,7 +226,7 @@ TEST_F(LongExposureTest, TheBatchDialogStartsAWholeNumberOfExposuresAndRefusesOt
     GiveCameraLines();
     // "1" at the start: Return alone starts one exposure.
     host().PushKeyDown(kReturnCharCode);
-    processor_->DoBatchCaptureDialog(stopWatch_.get());
+    processor_->DoBatchCaptureDialog(stopWatch_.get(), dataWindow_.get());
     EXPECT_EQ(processor_->GetBatchSize(), 1);
     EXPECT_TRUE(ExposureLineOn());
     EXPECT_TRUE(AmplifierLineOff());
@@ -248,7 +250,7 @@ TEST_F(LongExposureTest, TheBatchDialogStartsAWholeNumberOfExposuresAndRefusesOt
         stopWatch_->ResetStopWatch();
         for (const std::string& answer : c.answers) AnswerBatchDialog(answer);
         host().ResetBeeps();
-        processor_->DoBatchCaptureDialog(stopWatch_.get());
+        processor_->DoBatchCaptureDialog(stopWatch_.get(), dataWindow_.get());
         EXPECT_EQ(host().Beeps(), c.beeps) << c.answers.back();
         EXPECT_EQ(processor_->GetBatchSize(), c.batch) << c.answers.back();
         EXPECT_EQ(ExposureLineOn(), c.started) << c.answers.back();
@@ -267,7 +269,7 @@ TEST_F(LongExposureTest, ABatchOfThreeSavesThreePicturesAndRunsAFourthExposure) 
     ChoosePictureFolder();
     TurnDetectionOn(40);
     AnswerBatchDialog("3");
-    processor_->DoBatchCaptureDialog(stopWatch_.get());
+    processor_->DoBatchCaptureDialog(stopWatch_.get(), dataWindow_.get());
     ASSERT_EQ(processor_->GetBatchSize(), 3);
     ASSERT_TRUE(ExposureLineOn());
 
@@ -316,7 +318,7 @@ TEST_F(LongExposureTest, CancellingTheDialogDuringABatchEndsItAndLeavesTheLines)
     ChoosePictureFolder();
     TurnDetectionOn(40);
     AnswerBatchDialog("5");
-    processor_->DoBatchCaptureDialog(stopWatch_.get());
+    processor_->DoBatchCaptureDialog(stopWatch_.get(), dataWindow_.get());
     for (int i = 0; i < 3; ++i) {
         FrameWithMaxima(Rgb{200, 0, 0});
         ProcessFrame();
@@ -325,7 +327,7 @@ TEST_F(LongExposureTest, CancellingTheDialogDuringABatchEndsItAndLeavesTheLines)
     ASSERT_TRUE(ExposureLineOn());
     const size_t writes = recorder().ModemWrites().size();
     host().PushKeyDown(kEscapeCharCode);
-    processor_->DoBatchCaptureDialog(stopWatch_.get());
+    processor_->DoBatchCaptureDialog(stopWatch_.get(), dataWindow_.get());
     EXPECT_EQ(processor_->GetBatchSize(), 0);
     EXPECT_EQ(recorder().ModemWrites().size(), writes);
     EXPECT_TRUE(ExposureLineOn());
@@ -341,7 +343,7 @@ TEST_F(LongExposureTest, WithoutDetectionABatchSavesConsecutiveFrames) {
     Build(64, 48);
     ChoosePictureFolder();
     AnswerBatchDialog("2");
-    processor_->DoBatchCaptureDialog(stopWatch_.get());
+    processor_->DoBatchCaptureDialog(stopWatch_.get(), dataWindow_.get());
     for (int i = 0; i < 3; ++i) {
         FillFrame(*raw_, Rgb{uint8_t(i), 0, 0});
         ProcessFrame();
@@ -381,6 +383,242 @@ TEST_F(LongExposureTest, ALevelChangeRelevelsTheKeptExposure) {
     EXPECT_FALSE(processor_->GetLongExposureKept());
     PressLevelsButton(HistogramsDialog::kResetLevelsItem);
     EXPECT_EQ(GetPixel(*levelAdjusted_, 25, 15).g, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The end cutoffs before they are calibrated, and the batch's wait for a calibration.
+class UncalibratedCutoffsTest : public LongExposureTest {
+protected:
+    // Detection on with its calibration refused (the exposure was on as the rectangle
+    // was placed): the cutoffs stay as they were (0 at the start), not calibrated.
+    void DetectWithoutCalibration() {
+        serial_->TurnExposureOn();
+        host().ResetBeeps();
+        processor_->SetAutoDetectLongExposureRect(kDetection, dataWindow_.get());
+        EXPECT_EQ(host().Beeps(), 1);
+        serial_->TurnAmpOn(false);
+        serial_->TurnExposureOff(false);
+        ASSERT_FALSE(serial_->GetExposureOn());
+        ASSERT_EQ(processor_->GetCalibrationFrames(), -1);
+        ASSERT_FALSE(processor_->GetEndCutoffsCalibrated());
+    }
+    void ClickBatchDialogItem(int16_t item) {
+        host().PushMouseDown(BatchDialogItemPoint(item));
+        host().PushMouseUp(BatchDialogItemPoint(item));
+    }
+    // The batch dialog with its answer pushed first; returns the note the dialog showed.
+    std::string RunBatchDialog(const std::function<void()>& answer) {
+        BatchDialogNoteReader reader;
+        answer();
+        processor_->DoBatchCaptureDialog(stopWatch_.get(), dataWindow_.get());
+        EXPECT_TRUE(reader.Seen()) << "the dialog waited";
+        EXPECT_EQ(host().PendingInput(), 0u);
+        return reader.Note();
+    }
+    // An ordinary frame: its maxima well below calibrated cutoffs, above 0.
+    void VideoFrame() { FrameWithMaxima(Rgb{20, 20, 20}); }
+};
+
+// A new rectangle leaves the cutoffs not calibrated, and the data window's end-cutoff
+// row says so, until a calibration has run its ten frames or the observer sets them;
+// a new calibration makes them uncalibrated again, and without detection the row
+// says nothing.
+TEST_F(UncalibratedCutoffsTest, TheRowSaysNotCalibratedUntilCalibratedOrSet) {
+    Build(64, 48);
+    struct Way {
+        const char* name;
+        std::function<void()> settle;
+    };
+    const Way ways[] = {
+        {"nine more calibration frames",
+         [this] {
+             for (int i = 0; i < 9; ++i) {
+                 EXPECT_FALSE(processor_->GetEndCutoffsCalibrated()) << "frame " << i + 1;
+                 VideoFrame();
+                 ProcessFrame();
+             }
+         }},
+        {"raised by a key", [this] { processor_->IncreaseEndCutoffs(); }},
+        {"lowered by a key", [this] { processor_->DecreaseEndCutoffs(); }},
+        {"set", [this] { processor_->SetEndCutoffs(60, 60, 60); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        processor_->SetAutoDetectLongExposureRect(kDetection, dataWindow_.get());
+        EXPECT_FALSE(processor_->GetEndCutoffsCalibrated());
+        EXPECT_TRUE(dataWindow_->GetEndCutoffsNotCalibrated());
+        VideoFrame();
+        ProcessFrame();
+        EXPECT_TRUE(dataWindow_->GetEndCutoffsNotCalibrated()) << "the first calibration frame";
+        way.settle();
+        EXPECT_TRUE(processor_->GetEndCutoffsCalibrated());
+        // The row shows it with the next frame.
+        VideoFrame();
+        ProcessFrame();
+        EXPECT_FALSE(dataWindow_->GetEndCutoffsNotCalibrated());
+    }
+    processor_->BeginCutoffCalibration(dataWindow_.get());
+    EXPECT_FALSE(processor_->GetEndCutoffsCalibrated()) << "a new calibration clears the cutoffs";
+    EXPECT_TRUE(dataWindow_->GetEndCutoffsNotCalibrated());
+    processor_->SetAutoDetectLongExposureRect(Rect{-1, -1, -1, -1}, dataWindow_.get());
+    EXPECT_FALSE(dataWindow_->GetEndCutoffsNotCalibrated()) << "no detection, no note";
+}
+
+// The dialog's note: nothing with detection off or calibrated cutoffs, and no
+// Calibrate First either (a click where it would be does nothing); that every frame
+// will count as an exposure when they are not calibrated; that the batch waits while
+// a calibration runs.
+TEST_F(UncalibratedCutoffsTest, TheBatchDialogSaysWhenTheCutoffsAreNotCalibrated) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        std::vector<std::string> noteHas;  // empty: no note
+    };
+    const Case cases[] = {
+        {"detection off", [] {}, {}},
+        {"calibrated", [this] { TurnDetectionOn(60); }, {}},
+        {"not calibrated",
+         [this] { DetectWithoutCalibration(); },
+         {"not calibrated", "every frame will count as a long exposure", "Calibrate First"}},
+        {"calibrating",
+         [this] { processor_->SetAutoDetectLongExposureRect(kDetection, dataWindow_.get()); },
+         {"not calibrated yet", "under way", "the batch starts when it ends"}},
+    };
+    Build(64, 48);
+    GiveCameraLines();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        processor_->SetAutoDetectLongExposureRect(Rect{-1, -1, -1, -1}, dataWindow_.get());
+        c.setUp();
+        const bool offered = !c.noteHas.empty();
+        const std::string note = RunBatchDialog([&] {
+            if (!offered) ClickBatchDialogItem(kBatchCalibrateFirstItem);
+            host().PushKeyDown(kEscapeCharCode);
+        });
+        if (!offered) {
+            EXPECT_EQ(note, "");
+            EXPECT_EQ(processor_->GetCalibrationFrames(), -1);
+        }
+        for (const std::string& words : c.noteHas) EXPECT_NE(note.find(words), std::string::npos) << note;
+        EXPECT_EQ(processor_->GetBatchSize(), 0);
+    }
+}
+
+// Start with uncalibrated cutoffs does what the dialog says: the batch begins at once
+// and the next ordinary frame is saved as its first picture.
+TEST_F(UncalibratedCutoffsTest, StartWithUncalibratedCutoffsTakesTheNextFrameAsAnExposure) {
+    Build(64, 48);
+    GiveCameraLines();
+    ChoosePictureFolder();
+    DetectWithoutCalibration();
+    ASSERT_EQ(Cutoffs(), (std::vector<int32_t>{0, 0, 0}));
+    RunBatchDialog([this] { AnswerBatchDialog("2"); });
+    EXPECT_EQ(processor_->GetBatchSize(), 2);
+    EXPECT_TRUE(ExposureLineOn());
+    VideoFrame();
+    ProcessFrame();
+    EXPECT_EQ(folder_.Names().size(), 1u);
+    EXPECT_EQ(processor_->GetBatchSize(), 1);
+}
+
+// Calibrate First: the count is kept, ten frames calibrate the cutoffs with the lines
+// at rest, and the tenth starts the batch's first exposure; its frame is then the
+// first picture, an ordinary frame is not. The count shows meanwhile.
+TEST_F(UncalibratedCutoffsTest, CalibrateFirstCalibratesOverTenFramesThenStartsTheBatch) {
+    Build(64, 48);
+    GiveCameraLines();
+    ChoosePictureFolder();
+    DetectWithoutCalibration();
+    RunBatchDialog([this] {
+        host().PushKeyDown('a', cmdKey);
+        host().PushKeyDown('3');
+        ClickBatchDialogItem(kBatchCalibrateFirstItem);
+    });
+    EXPECT_EQ(processor_->GetBatchSize(), 3);
+    EXPECT_TRUE(processor_->GetBatchAwaitsCalibration());
+    EXPECT_EQ(processor_->GetCalibrationFrames(), 0);
+    EXPECT_FALSE(ExposureLineOn());
+    EXPECT_FALSE(stopWatch_->GetStopWatchRunning());
+    for (int i = 0; i < 9; ++i) {
+        VideoFrame();
+        ProcessFrame();
+        EXPECT_FALSE(ExposureLineOn()) << "calibration frame " << i + 1;
+    }
+    EXPECT_TRUE(folder_.Names().empty());
+    VideoFrame();
+    ProcessFrame();
+    EXPECT_EQ(processor_->GetCalibrationFrames(), -1);
+    EXPECT_TRUE(processor_->GetEndCutoffsCalibrated());
+    EXPECT_EQ(Cutoffs(), (std::vector<int32_t>{50, 50, 50}));
+    EXPECT_FALSE(processor_->GetBatchAwaitsCalibration());
+    EXPECT_TRUE(ExposureLineOn()) << "the tenth frame started the batch";
+    EXPECT_TRUE(AmplifierLineOff());
+    EXPECT_TRUE(stopWatch_->GetStopWatchRunning());
+    EXPECT_EQ(processor_->GetBatchSize(), 3);
+
+    clock().AdvanceTicks(60 * 4);
+    VideoFrame();
+    ProcessFrame();
+    EXPECT_TRUE(folder_.Names().empty()) << "an ordinary frame is no exposure now";
+    FrameWithMaxima(Rgb{200, 20, 20});
+    ProcessFrame();
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"Untitled-000-4secs.pict"});
+    EXPECT_EQ(processor_->GetBatchSize(), 2);
+}
+
+// A batch asked for while a calibration runs waits for its end. Cancel Batch, or
+// clearing the rectangle, ends the wait without touching the lines; without an alarm
+// Calibrate First is refused at once.
+TEST_F(UncalibratedCutoffsTest, ABatchAskedForDuringACalibrationWaitsForIt) {
+    Build(64, 48);
+    GiveCameraLines();
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"cancelled", [this] { processor_->CancelBatch(); }},
+        {"rectangle cleared",
+         [this] {
+             processor_->SetAutoDetectLongExposureRect(Rect{-1, -1, -1, -1}, dataWindow_.get());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        processor_->SetAutoDetectLongExposureRect(kDetection, dataWindow_.get());
+        VideoFrame();
+        ProcessFrame();
+        RunBatchDialog([this] { AnswerBatchDialog("2"); });
+        EXPECT_EQ(processor_->GetBatchSize(), 2);
+        EXPECT_TRUE(processor_->GetBatchAwaitsCalibration());
+        EXPECT_EQ(processor_->GetCalibrationFrames(), 1) << "the calibration goes on";
+        EXPECT_FALSE(ExposureLineOn());
+        const size_t writes = recorder().ModemWrites().size();
+        c.end();
+        EXPECT_EQ(processor_->GetBatchSize(), 0);
+        EXPECT_FALSE(processor_->GetBatchAwaitsCalibration());
+        EXPECT_EQ(recorder().ModemWrites().size(), writes);
+        for (int i = 0; i < 10; ++i) {
+            VideoFrame();
+            ProcessFrame();
+        }
+        EXPECT_FALSE(ExposureLineOn()) << "no batch began";
+    }
+
+    processor_->SetAutoDetectLongExposureRect(kDetection, dataWindow_.get());
+    stopWatch_->SetAlarmTrigger(0.0);
+    host().ResetBeeps();
+    RunBatchDialog([this] {
+        host().PushKeyDown('a', cmdKey);
+        host().PushKeyDown('2');
+        ClickBatchDialogItem(kBatchCalibrateFirstItem);
+    });
+    EXPECT_EQ(host().Beeps(), 1);
+    EXPECT_EQ(processor_->GetBatchSize(), 0);
+    EXPECT_FALSE(processor_->GetBatchAwaitsCalibration());
 }
 
 }  // namespace
