@@ -156,6 +156,8 @@ void FrameWindowsGroup::ClickDragDefineRect(GWorldWrapper* frame, WindowPtr wind
         SetPort(port);
         previous = m;
     }
+    // A click too short for the loop to see still places the square where it was.
+    if (pow2 && previous.h == -1) rect = SquareAround(Point{ToBuffer(anchor.v, f), ToBuffer(anchor.h, f)}, side, d);
     InitCursor();
     SetPort(savedPort);
 }

@@ -143,3 +143,22 @@ TEST_F(ArmedGesturesTest, AnArmedFocusSquareFollowsADrag) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click released before the drag loop first looks (a quick tap, a scripted click)
+// places the focus square as a held click does; a plain drag keeps its rectangle.
+TEST_F(ArmedGesturesTest, AQuickClickPlacesTheFocusSquare) {
+    Start();
+    ClickInLevelAdjustedWindow(300, 200, controlKey);
+    const Rect held = group_->GetHistogramBoundsRect();
+    Release();
+    Start();
+    PressInLevelAdjustedWindow(300, 200, controlKey);
+    EXPECT_EQ(group_->GetHistogramBoundsRect(), held);
+    group_->ArmGesture(Gesture::kFocusSquare);
+    PressInLevelAdjustedWindow(400, 300);
+    EXPECT_EQ(group_->GetHistogramBoundsRect(), MakeRect(336, 236, 463, 363));
+}
+
+}  // namespace
