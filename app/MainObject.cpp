@@ -86,6 +86,7 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
         return next;
     });
     MenuBarInit();
+    RestoreRememberedSettings();
     // A key released while a dialog or menu holds the loop (an arrow that moved the
     // mount) is handled at once.
     SetModalKeyUpHandler([this](const EventRecord& event) {

@@ -41,6 +41,8 @@ public:
     void HandleMouseDown(EventRecord& event);
     void HandleKeyDown(char c, EventRecord event);
     void HandleKeyUp(char c, EventRecord event);
+    // The choices kept from earlier runs, after the menu bar's first state.
+    void RestoreRememberedSettings();
     void HandleMenuChoice(long choice);
     void MenuBarInit();
     void HandleAppleChoice(short item);
@@ -85,6 +87,8 @@ public:
     static inline std::atomic<bool> quit{false};
 
 private:
+    // False (said on stderr and in the data window) when a kept folder cannot be used.
+    bool KeptFolderUsable(const char* what, const std::string& folder);
     void ToolBoxInit();
     bool AutoGuideRectDefined() const;
     bool IdleCycleFollowsTheWait() const;

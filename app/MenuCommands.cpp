@@ -3,6 +3,13 @@
 #include <cmath>
 
 #include "app/MainObject.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/DataWindow.h"
+#include "app/PrefFile.h"
+#include "platform/FolderBrowser.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
 
@@ -69,6 +76,41 @@ void MainObject::MenuBarInit() {
     CheckItem(kMiscMenu, Pow2Item(pow2MenuItemBase, frameWindowsGroup->GetPow2Dim()), true);
     CheckItem(kViewMenu, kChannelItemBase, true);
     DrawMenuBar();
+}
+
+// What the observer chose in earlier runs: the focus square's side, the file-name
+// headers and the folders (the histograms' scale is the histograms dialog's own). A
+// kept folder that is gone or cannot take files now is said once, on standard error
+// and in the data window, and left unchosen: another folder is never taken for it.
+void MainObject::RestoreRememberedSettings() {
+    PrefFile prefs;
+    int side = 0;
+    if (prefs.ReadFocusSquareSide(side)) {
+        CheckItem(kMiscMenu, Pow2Item(pow2MenuItemBase, frameWindowsGroup->GetPow2Dim()), false);
+        frameWindowsGroup->SetPow2Dim(side);
+        CheckItem(kMiscMenu, Pow2Item(pow2MenuItemBase, side), true);
+    }
+    std::string text;
+    if (prefs.ReadMovieHeader(text)) webcamInterface->SetMovieFileHeader(text);
+    if (prefs.ReadPictureHeader(text)) frameWindowsGroup->SetSavePictureFileHeader(text);
+    if (options.movieFolder.empty() && prefs.ReadMovieFolder(text) && KeptFolderUsable("movie", text)) {
+        webcamInterface->SetMovieFolder(text);
+        EnableItem(kFileMenu, 5);
+    }
+    if (prefs.ReadPictureFolder(text) && KeptFolderUsable("picture", text)) {
+        frameWindowsGroup->SetSavePictureFolder(text);
+        EnableItem(kFileMenu, 9);
+        EnableItem(kFileMenu, 10);
+    }
+}
+
+bool MainObject::KeptFolderUsable(const char* what, const std::string& folder) {
+    std::string message;
+    if (FolderBrowser::Check(folder, &message) == FolderBrowser::Verdict::kChoosable) return true;
+    const std::string notice = std::string("The ") + what + " folder of the last run cannot be used: " + message;
+    std::fprintf(stderr, "scopecam: %s (%s)\n", notice.c_str(), folder.c_str());
+    dataWindow->DrawSaveFailure(notice);
+    return false;
 }
 
 void MainObject::HandleMenuChoice(long choice) {
@@ -202,6 +244,7 @@ void MainObject::HandleMiscChoice(short item) {
             CheckItem(kMiscMenu, Pow2Item(pow2MenuItemBase, frameWindowsGroup->GetPow2Dim()), false);
             auto dim = static_cast<int>(std::pow(2.0, item - pow2MenuItemBase));
             frameWindowsGroup->SetPow2Dim(dim);
+            PrefFile().WriteFocusSquareSide(dim);
             CheckItem(kMiscMenu, Pow2Item(pow2MenuItemBase, dim), true);
             break;
         }

@@ -1,6 +1,7 @@
 #include "app/PrefFile.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/services/PreferencesStore.h"
 
@@ -17,6 +18,16 @@ constexpr const char* kLongExposureRectVKey = "longExposureRectV";
 constexpr const char* kFlipNSKey = "flipNS";
 constexpr const char* kFlipEWKey = "flipEW";
 constexpr const char* kDisableDecKey = "disableDec";
+constexpr const char* kPictureFolderKey = "pictureFolder";
+constexpr const char* kMovieFolderKey = "movieFolder";
+constexpr const char* kPictureHeaderKey = "pictureHeader";
+constexpr const char* kMovieHeaderKey = "movieHeader";
+constexpr const char* kHistogramScaleKey = "histogramScale";
+constexpr const char* kFocusSquareSideKey = "focusSquareSide";
+constexpr int32_t kFirstScaleItem = 1;
+constexpr int32_t kLastScaleItem = 5;
+constexpr int32_t kSmallestFocusSquare = 16;
+constexpr int32_t kLargestFocusSquare = 128;
 
 int32_t ReadValue(const char* key) { return ApplicationPreferences().GetInteger(key).value_or(kNotFound); }
 
@@ -39,6 +50,18 @@ bool ReadChoice(const char* key, int32_t first, int32_t last, int32_t& choice) {
 
 void WriteValue(const char* key, int32_t value) {
     ApplicationPreferences().SetInteger(key, value);
+    ApplicationPreferences().Synchronize();
+}
+
+bool ReadText(const char* key, std::string& text) {
+    std::optional<std::string> value = ApplicationPreferences().GetString(key);
+    if (!value) return false;
+    text = *value;
+    return true;
+}
+
+void WriteText(const char* key, const std::string& text) {
+    ApplicationPreferences().SetString(key, text);
     ApplicationPreferences().Synchronize();
 }
 
@@ -95,3 +118,38 @@ void PrefFile::WriteFlipNS(bool flip) { WriteValue(kFlipNSKey, flip ? 1 : 0); }
 void PrefFile::WriteFlipEW(bool flip) { WriteValue(kFlipEWKey, flip ? 1 : 0); }
 
 void PrefFile::WriteDisableDecGuiding(bool disable) { WriteValue(kDisableDecKey, disable ? 1 : 0); }
+
+bool PrefFile::ReadPictureFolder(std::string& folder) { return ReadText(kPictureFolderKey, folder); }
+
+bool PrefFile::ReadMovieFolder(std::string& folder) { return ReadText(kMovieFolderKey, folder); }
+
+bool PrefFile::ReadPictureHeader(std::string& header) { return ReadText(kPictureHeaderKey, header); }
+
+bool PrefFile::ReadMovieHeader(std::string& header) { return ReadText(kMovieHeaderKey, header); }
+
+bool PrefFile::ReadHistogramScaleItem(short& item) {
+    int32_t value = 0;
+    if (!ReadChoice(kHistogramScaleKey, kFirstScaleItem, kLastScaleItem, value)) return false;
+    item = static_cast<short>(value);
+    return true;
+}
+
+bool PrefFile::ReadFocusSquareSide(int& side) {
+    int32_t value = 0;
+    if (!ReadChoice(kFocusSquareSideKey, kSmallestFocusSquare, kLargestFocusSquare, value)) return false;
+    if ((value & (value - 1)) != 0) return false;
+    side = value;
+    return true;
+}
+
+void PrefFile::WritePictureFolder(const std::string& folder) { WriteText(kPictureFolderKey, folder); }
+
+void PrefFile::WriteMovieFolder(const std::string& folder) { WriteText(kMovieFolderKey, folder); }
+
+void PrefFile::WritePictureHeader(const std::string& header) { WriteText(kPictureHeaderKey, header); }
+
+void PrefFile::WriteMovieHeader(const std::string& header) { WriteText(kMovieHeaderKey, header); }
+
+void PrefFile::WriteHistogramScaleItem(short item) { WriteValue(kHistogramScaleKey, item); }
+
+void PrefFile::WriteFocusSquareSide(int side) { WriteValue(kFocusSquareSideKey, side); }

@@ -1,11 +1,14 @@
 // The observer's choices that last from one run to the next: de-Bayering, the
-// long-exposure detection rectangle and the guiding options. A PrefFile holds nothing
+// long-exposure detection rectangle, the guiding options, the picture and movie
+// folders and file-name headers, the histograms' scale and the focus square's side. A PrefFile holds nothing
 // itself: the owner of a setting makes one on the stack, reads at start-up and writes
 // each time the setting changes; every write is saved at once.
 //
 // Each Read returns whether a value was found and only then changes its argument.
 // A stored -2 reads as absent, as does a value that is missing or not an integer.
 #pragma once
+
+#include <string>
 
 #include "processing/Debayerize.h"
 
@@ -24,6 +27,15 @@ public:
     bool ReadFlipNS(bool& flip);
     bool ReadFlipEW(bool& flip);
     bool ReadDisableDecGuiding(bool& disable);
+    // Texts as they were written (UTF-8 folders and headers).
+    bool ReadPictureFolder(std::string& folder);
+    bool ReadMovieFolder(std::string& folder);
+    bool ReadPictureHeader(std::string& header);
+    bool ReadMovieHeader(std::string& header);
+    // The scale button's item (1 to 5) and the square's side (16 to 128, a power of
+    // two); anything else reads as absent.
+    bool ReadHistogramScaleItem(short& item);
+    bool ReadFocusSquareSide(int& side);
 
     void WriteDeBayerize(bool debayerize);
     void WriteBayerPattern(BayerColor pattern);
@@ -32,4 +44,10 @@ public:
     void WriteFlipNS(bool flip);
     void WriteFlipEW(bool flip);
     void WriteDisableDecGuiding(bool disable);
+    void WritePictureFolder(const std::string& folder);
+    void WriteMovieFolder(const std::string& folder);
+    void WritePictureHeader(const std::string& header);
+    void WriteMovieHeader(const std::string& header);
+    void WriteHistogramScaleItem(short item);
+    void WriteFocusSquareSide(int side);
 };

@@ -175,6 +175,9 @@ public:
     bool SetSavePictureLocation();
     const FSSpec& GetSavePictureLocation() const { return savePictureLocation; }
     std::string GetSavePictureFileHeaderText() const { return PascalToString(savePictureFileHeader); }
+    // The folder and header kept from an earlier run.
+    void SetSavePictureFolder(const std::string& folder) { savePictureLocation.folder = folder; }
+    void SetSavePictureFileHeader(const std::string& header) { CtoPascal(header.c_str(), savePictureFileHeader); }
     int32_t GetSavePictureCount() const { return savePictureCount; }
 
 private:

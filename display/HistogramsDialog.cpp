@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/PrefFile.h"
 #include "display/Histogram.h"
 #include "display/LevelsSlider.h"
 #include "image/GWorldWrapper.h"
@@ -73,7 +74,10 @@ HistogramsDialog::HistogramsDialog(RawFrameProcessor* processor) : rawFrameProce
         histograms[i] = std::make_unique<Histogram>(kBins, i, kPlotHeight);
         levelsSliders[i] = std::make_unique<LevelsSlider>(kChannelOrigins[i], i, 1);
     }
-    SelectScaleItem(3);
+    // The scale the observer chose last time, else 25X.
+    short scaleItem = 3;
+    PrefFile().ReadHistogramScaleItem(scaleItem);
+    SelectScaleItem(scaleItem);
 }
 
 HistogramsDialog::~HistogramsDialog() {
@@ -161,6 +165,7 @@ void HistogramsDialog::HandleDialogEvent(EventRecord& event, short item) {
         case mouseDown:
             if (item >= kFirstScaleItem && item <= kLastScaleItem) {
                 SelectScaleItem(item);
+                PrefFile().WriteHistogramScaleItem(item);
                 SetPort(GetDialogPort(dialog));
                 DrawTheDialog();
             } else if (item == kAutoLevelsItem) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/DataWindow.h"
+#include "app/PrefFile.h"
 #include "display/FrameWindowsGroup.h"
 #include "image/GWorldWrapper.h"
 #include "platform/Dialogs.h"
@@ -265,8 +266,13 @@ void FrameWindowsGroup::GetSavePictureFileHeader() {
     if (item == kFileNamesOkItem) {
         GetDialogItemText(header, savePictureFileHeader);
         if (GetControlValue(restart)) savePictureCount = 0;
+        PrefFile().WritePictureHeader(PascalToString(savePictureFileHeader));
     }
     DisposeDialog(dialog);
 }
 
-bool FrameWindowsGroup::SetSavePictureLocation() { return ChooseFolder(savePictureLocation); }
+bool FrameWindowsGroup::SetSavePictureLocation() {
+    if (!ChooseFolder(savePictureLocation)) return false;
+    PrefFile().WritePictureFolder(savePictureLocation.folder);
+    return true;
+}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/MainObject.h"
+#include "app/PrefFile.h"
 #include "display/FrameWindowsGroup.h"
 #include "platform/Dialogs.h"
 #include "platform/Toolbox.h"
@@ -337,13 +338,20 @@ void WebcamInterface::GetSaveMovieFileHeader() {
     if (item == 1) {
         GetDialogItemText(text, movieFileHeader);
         if (GetControlValue(restart)) movieCount = 0;
+        PrefFile().WriteMovieHeader(PascalToString(movieFileHeader));
     }
     DisposeDialog(dialog);
 }
 
-bool WebcamInterface::SetSaveMovieLocation() { return ChooseFolder(movieFolder); }
+bool WebcamInterface::SetSaveMovieLocation() {
+    if (!ChooseFolder(movieFolder)) return false;
+    PrefFile().WriteMovieFolder(movieFolder.folder);
+    return true;
+}
 
 void WebcamInterface::SetMovieFolder(const std::string& folder) { movieFolder.folder = folder; }
+
+void WebcamInterface::SetMovieFileHeader(const std::string& header) { CtoPascal(header.c_str(), movieFileHeader); }
 
 // The capture rests while the dialog runs (it is modal: no idle pass comes); the
 // settings apply as they are changed.

@@ -77,6 +77,8 @@ public:
     bool SetSaveMovieLocation();
     // Movies go to that folder from now on (as if chosen with SetSaveMovieLocation).
     void SetMovieFolder(const std::string& folder);
+    // The header kept from an earlier run (cut to what a name can hold).
+    void SetMovieFileHeader(const std::string& header);
 
     // Observation.
     CaptureSource* GetSource() const { return grabber.get(); }

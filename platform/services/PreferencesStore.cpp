@@ -238,6 +238,74 @@ bool PreferencesStore::SetInteger(const std::string& key, int32_t value) {
     return true;
 }
 
+namespace {
+
+std::string QuoteText(const std::string& text) {
+    std::string quoted = "\"";
+    for (unsigned char c : text) {
+        if (c == '\\' || c == '"') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            quoted += "\\x";
+            quoted += kHex[c >> 4];
+            quoted += kHex[c & 15];
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    return quoted + "\"";
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> UnquoteText(std::string_view quoted) {
+    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return std::nullopt;
+    quoted = quoted.substr(1, quoted.size() - 2);
+    std::string text;
+    for (size_t i = 0; i < quoted.size(); ++i) {
+        const char c = quoted[i];
+        if (c == '"') return std::nullopt;
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (++i >= quoted.size()) return std::nullopt;
+        if (quoted[i] == '\\' || quoted[i] == '"') {
+            text += quoted[i];
+        } else if (quoted[i] == 'x' && i + 2 < quoted.size() && HexDigit(quoted[i + 1]) >= 0 &&
+                   HexDigit(quoted[i + 2]) >= 0) {
+            text += static_cast<char>(HexDigit(quoted[i + 1]) * 16 + HexDigit(quoted[i + 2]));
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> PreferencesStore::GetString(const std::string& key) {
+    LoadOnce();
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return UnquoteText(it->second);
+}
+
+bool PreferencesStore::SetString(const std::string& key, const std::string& value) {
+    if (!IsWritableKey(key)) return false;
+    LoadOnce();
+    values_[key] = QuoteText(value);
+    return true;
+}
+
 PreferencesSave PreferencesStore::Synchronize() {
     LoadOnce();
     if (path_.empty()) {

@@ -33,6 +33,11 @@ public:
     // Sets key in memory; Synchronize saves it. Keys that could not be read back from
     // the file (empty, with '=', '#' first or line breaks, blanks around) are refused.
     bool SetInteger(const std::string& key, int32_t value);
+    // Text values (folders, names) are kept in double quotes, with backslash, quote and
+    // control bytes escaped, so that any bytes (UTF-8 included) come back unchanged.
+    // Nothing when the key is absent or its value is not such a quoted text.
+    std::optional<std::string> GetString(const std::string& key);
+    bool SetString(const std::string& key, const std::string& value);
     // Saves every value to the file.
     PreferencesSave Synchronize();
     // Forgets the values in memory: the next read takes them from the file again.

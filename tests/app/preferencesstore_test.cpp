@@ -331,3 +331,42 @@ TEST_F(PreferencesStoreTest, ReaderNeverSeesHalfWrittenFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts (folders, names) come back from the file byte for byte, whatever they hold.
+TEST_F(PreferencesStoreTest, TextsSurviveTheFileUnchanged) {
+    const std::vector<std::string> texts = {
+        "",
+        "/home/observer/Pictures",
+        "  blanks at both ends  ",
+        "quotes \" and \\ backslashes \\\"",
+        "a = b # not a comment",
+        "line\nbreak\tand tab\x01\x7f",
+        "Mößbauer-星雲",
+        std::string("nul\0inside", 10),
+    };
+    for (size_t i = 0; i < texts.size(); ++i)
+        ASSERT_TRUE(ApplicationPreferences().SetString("text" + std::to_string(i), texts[i])) << i;
+    ApplicationPreferences().SetInteger("number", 7);
+    ASSERT_EQ(ApplicationPreferences().Synchronize(), PreferencesSave::kSaved);
+    ResetApplicationPreferences();
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(ApplicationPreferences().GetString("text" + std::to_string(i)), texts[i]) << i;
+    EXPECT_EQ(ApplicationPreferences().GetInteger("number"), 7);
+    EXPECT_EQ(ApplicationPreferences().GetString("number"), std::nullopt) << "a number is not a text";
+    // One line per value: no text breaks the file's lines.
+    const std::string file = "\n" + ReadPrefsText();
+    size_t textLines = 0;
+    for (size_t at = file.find("\ntext"); at != std::string::npos; at = file.find("\ntext", at + 1)) ++textLines;
+    EXPECT_EQ(textLines, texts.size()) << file;
+}
+
+// Values written by hand that are not whole quoted texts read as absent.
+TEST_F(PreferencesStoreTest, DamagedTextsReadAsAbsent) {
+    WritePrefsText("a = unquoted\nb = \"open\nc = \"bad \\q escape\"\nd = \"cut \\x4\"\ne = \"in\"side\"\nf = \"fine\"\n");
+    for (const char* key : {"a", "b", "c", "d", "e"}) EXPECT_EQ(ApplicationPreferences().GetString(key), std::nullopt) << key;
+    EXPECT_EQ(ApplicationPreferences().GetString("f"), "fine");
+}
+
+}  // namespace

@@ -7,11 +7,25 @@
 #include <tuple>
 #include <vector>
 
+#include <filesystem>
+
+#include "display/HistogramsDialog.h"
 #include "platform/Menus.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ObservingFixture.h"
 
 namespace {
 
+constexpr int16_t kFileMenu = 129;
+constexpr int16_t kMovieFolderItem = 3;
+constexpr int16_t kMovieNamesItem = 4;
+constexpr int16_t kRecordMovieItem = 5;
+constexpr int16_t kPictureFolderItem = 7;
+constexpr int16_t kPictureNamesItem = 8;
+constexpr int16_t kSavePictureItem = 9;
+constexpr int16_t kBatchItem = 10;
+constexpr int16_t kFocusSquare32Item = 14;
+constexpr int16_t kFocusSquare128Item = 16;
 constexpr int16_t kDebayerizeMenu = 131;
 constexpr int16_t kMiscMenu = 132;
 constexpr int16_t kRestoreLongExposureItem = 3;
@@ -100,6 +114,48 @@ TEST_F(PreferencesSession, EachChangeIsWrittenAtOnce) {
     EXPECT_EQ(text.find("debayerize"), std::string::npos) << text;
     ChooseMenuItem(kDebayerizeMenu, 1);
     EXPECT_NE(ReadPrefsText().find("debayerize"), std::string::npos);
+}
+
+// The folders, the file-name headers, the histograms' scale and the focus square's side
+// come back at the next run; a kept folder that is gone is said once and left unchosen.
+TEST_F(PreferencesSession, FoldersHeadersScaleAndFocusSquareSurviveARestart) {
+    TempFolder movies("scopecam-movies é");
+    TempFolder pictures("scopecam-pictures");
+    Start(TestPatternOptions());
+    ChooseMenuItem(kFileMenu, kMovieFolderItem, movies.path());
+    ChooseMenuItem(kFileMenu, kMovieNamesItem, "Jupiter \"GRS\" = Ω");
+    ChooseMenuItem(kFileMenu, kPictureFolderItem, pictures.path());
+    ChooseMenuItem(kFileMenu, kPictureNamesItem, "  M42 ");
+    ChooseMenuItem(kMiscMenu, kFocusSquare32Item);
+    EventRecord press;
+    press.what = mouseDown;
+    app().GetHistogramsDialog()->HandleDialogEvent(press, HistogramsDialog::kLastScaleItem);
+    ASSERT_EQ(app().GetHistogramsDialog()->GetHistogramScale(), 625.0);
+
+    Restart();
+    EXPECT_EQ(app().GetWebcamInterface()->GetMovieFolder().folder, movies.path());
+    EXPECT_EQ(app().GetWebcamInterface()->GetMovieFileHeader(), "Jupiter \"GRS\" = Ω");
+    FrameWindowsGroup& group = *app().GetFrameWindowsGroup();
+    EXPECT_EQ(group.GetSavePictureLocation().folder, pictures.path());
+    EXPECT_EQ(group.GetSavePictureFileHeaderText(), "  M42 ");
+    EXPECT_EQ(group.GetPow2Dim(), 32);
+    ExpectMarks({{kMiscMenu, kFocusSquare32Item, true}, {kMiscMenu, kFocusSquare128Item, false}});
+    EXPECT_EQ(app().GetHistogramsDialog()->GetHistogramScale(), 625.0);
+    for (int16_t item : {kRecordMovieItem, kSavePictureItem, kBatchItem})
+        EXPECT_TRUE(IsMenuItemEnabled(GetMenuHandle(kFileMenu), item)) << "File item " << item;
+
+    // The picture folder is gone by the next night: said, and not replaced.
+    std::filesystem::remove_all(pictures.path());
+    testing::internal::CaptureStderr();
+    Restart();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("picture folder of the last run cannot be used"), std::string::npos) << said;
+    EXPECT_EQ(said.find("movie folder"), std::string::npos) << said;
+    EXPECT_NE(app().GetFrameWindowsGroup()->GetSavePictureLocation().folder, pictures.path());
+    EXPECT_FALSE(IsMenuItemEnabled(GetMenuHandle(kFileMenu), kSavePictureItem));
+    EXPECT_FALSE(IsMenuItemEnabled(GetMenuHandle(kFileMenu), kBatchItem));
+    EXPECT_TRUE(IsMenuItemEnabled(GetMenuHandle(kFileMenu), kRecordMovieItem));
+    EXPECT_EQ(app().GetWebcamInterface()->GetMovieFolder().folder, movies.path());
 }
 
 }  // namespace
