@@ -252,6 +252,8 @@ private:
     int32_t focusAidPlotX = 240;
     // Where pictures go, how their names begin and the number of the next one.
     FSSpec savePictureLocation;
+    // Whether the observer chose savePictureLocation (else it is the program's folder).
+    bool savePictureLocationChosen = false;
     Str255 savePictureFileHeader = {0};
     int32_t savePictureCount = 0;
     // Pictures not saved since the last one saved, and the raw frame window's title

@@ -269,4 +269,6 @@ void FrameWindowsGroup::GetSavePictureFileHeader() {
     DisposeDialog(dialog);
 }
 
-bool FrameWindowsGroup::SetSavePictureLocation() { return ChooseFolder(savePictureLocation); }
+bool FrameWindowsGroup::SetSavePictureLocation() {
+    return ChooseFolder(savePictureLocation, savePictureLocationChosen);
+}

@@ -341,9 +341,12 @@ void WebcamInterface::GetSaveMovieFileHeader() {
     DisposeDialog(dialog);
 }
 
-bool WebcamInterface::SetSaveMovieLocation() { return ChooseFolder(movieFolder); }
+bool WebcamInterface::SetSaveMovieLocation() { return ChooseFolder(movieFolder, movieFolderChosen); }
 
-void WebcamInterface::SetMovieFolder(const std::string& folder) { movieFolder.folder = folder; }
+void WebcamInterface::SetMovieFolder(const std::string& folder) {
+    movieFolder.folder = folder;
+    movieFolderChosen = true;
+}
 
 // The capture rests while the dialog runs (it is modal: no idle pass comes); the
 // settings apply as they are changed.
