@@ -86,10 +86,12 @@ OSErr GetAppFSSpec(FSSpec* spec) {
     return spec->folder.empty() ? fnfErr : noErr;
 }
 
-bool ChooseFolder(FSSpec& spec) {
-    std::string folder = spec.folder;
+bool ChooseFolder(FSSpec& spec, bool& chosenBefore) {
+    // An empty start opens the chooser at the home folder.
+    std::string folder = chosenBefore ? spec.folder : std::string();
     if (!RunFolderChooser(folder)) return false;
     spec.folder = folder;
+    chosenBefore = true;
     Str255 ownName = {0};
     CtoPascal(std::filesystem::path(folder).filename().c_str(), ownName);
     SetFSSpecName(&spec, ownName);

@@ -69,10 +69,13 @@ const char* DescribePictFileStatus(PictFileStatus status);
 // is not known.
 OSErr GetAppFSSpec(FSSpec* spec);
 
-// Lets the observer choose a folder, starting at spec's folder. On a choice spec's
-// folder becomes it (its name the folder's own) and the result is true; on cancel
-// spec is unchanged and the result is false.
-bool ChooseFolder(FSSpec& spec);
+// Lets the observer choose a folder. chosenBefore says whether spec's folder is one the
+// observer chose (the chooser opens there while it exists) or still the program's
+// default (the chooser opens at the home folder, not at wherever the program happened
+// to be started). On a choice spec's folder becomes it (its name the folder's own),
+// chosenBefore becomes true and the result is true; on cancel both are unchanged and
+// the result is false.
+bool ChooseFolder(FSSpec& spec, bool& chosenBefore);
 
 // Length-prefixed strings. Results never exceed 255 characters: what would go beyond
 // is cut off.

@@ -176,7 +176,10 @@ public:
     const FSSpec& GetSavePictureLocation() const { return savePictureLocation; }
     std::string GetSavePictureFileHeaderText() const { return PascalToString(savePictureFileHeader); }
     // The folder and header kept from an earlier run.
-    void SetSavePictureFolder(const std::string& folder) { savePictureLocation.folder = folder; }
+    void SetSavePictureFolder(const std::string& folder) {
+        savePictureLocation.folder = folder;
+        savePictureLocationChosen = true;
+    }
     void SetSavePictureFileHeader(const std::string& header) { CtoPascal(header.c_str(), savePictureFileHeader); }
     int32_t GetSavePictureCount() const { return savePictureCount; }
 
@@ -255,6 +258,8 @@ private:
     int32_t focusAidPlotX = 240;
     // Where pictures go, how their names begin and the number of the next one.
     FSSpec savePictureLocation;
+    // Whether the observer chose savePictureLocation (else it is the program's folder).
+    bool savePictureLocationChosen = false;
     Str255 savePictureFileHeader = {0};
     int32_t savePictureCount = 0;
     // Pictures not saved since the last one saved, and the raw frame window's title

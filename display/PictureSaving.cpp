@@ -272,7 +272,7 @@ void FrameWindowsGroup::GetSavePictureFileHeader() {
 }
 
 bool FrameWindowsGroup::SetSavePictureLocation() {
-    if (!ChooseFolder(savePictureLocation)) return false;
+    if (!ChooseFolder(savePictureLocation, savePictureLocationChosen)) return false;
     PrefFile().WritePictureFolder(savePictureLocation.folder);
     return true;
 }

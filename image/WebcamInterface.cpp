@@ -344,12 +344,15 @@ void WebcamInterface::GetSaveMovieFileHeader() {
 }
 
 bool WebcamInterface::SetSaveMovieLocation() {
-    if (!ChooseFolder(movieFolder)) return false;
+    if (!ChooseFolder(movieFolder, movieFolderChosen)) return false;
     PrefFile().WriteMovieFolder(movieFolder.folder);
     return true;
 }
 
-void WebcamInterface::SetMovieFolder(const std::string& folder) { movieFolder.folder = folder; }
+void WebcamInterface::SetMovieFolder(const std::string& folder) {
+    movieFolder.folder = folder;
+    movieFolderChosen = true;
+}
 
 void WebcamInterface::SetMovieFileHeader(const std::string& header) { CtoPascal(header.c_str(), movieFileHeader); }
 

@@ -117,6 +117,8 @@ private:
     Rect savedRawWindowBounds;
     bool rawWindowWasVisible = false;
     FSSpec movieFolder;
+    // Whether the observer chose movieFolder (else it is the program's folder).
+    bool movieFolderChosen = false;
     Str255 movieFileHeader = {0};
     int32_t movieCount = 0;
 

@@ -33,6 +33,20 @@ std::string Normalize(const fs::path& path) {
     return text.empty() ? std::string("/") : text;
 }
 
+// text without the blanks (spaces and tabs) around it.
+std::string Trimmed(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::string();
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
+bool HoldsSlashOrControl(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == '/' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
 // Makes and removes a file in folder; the error number when that fails, else 0.
 int TryWritingIn(const std::string& folder) {
     std::string name = folder + (folder == "/" ? "" : "/") + ".write-test-XXXXXX";
@@ -55,9 +69,8 @@ std::string WhyNotWritable(int error) {
 FolderBrowser::FolderBrowser(std::string_view start) {
     fs::path p = start.empty() ? fs::path(HomeFolder()) : fs::path(std::string(start));
     if (p.is_relative()) p = fs::path(HomeFolder()) / p;
-    std::string candidate = Normalize(p);
-    while (!IsFolder(candidate) && candidate != "/") candidate = Normalize(fs::path(candidate).parent_path());
-    folder_ = IsFolder(candidate) ? candidate : (IsFolder(HomeFolder()) ? HomeFolder() : "/");
+    const std::string candidate = Normalize(p);
+    folder_ = IsFolder(candidate) ? candidate : (IsFolder(HomeFolder()) ? Normalize(HomeFolder()) : "/");
     Refresh();
 }
 
@@ -95,9 +108,7 @@ bool FolderBrowser::Enter(const std::string& subFolder) {
 }
 
 std::string FolderBrowser::Resolve(std::string_view typed) const {
-    std::string text(typed);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(text.begin());
+    std::string text = Trimmed(typed);
     if (text.empty()) return folder_;
     if (text == "~" || text.rfind("~/", 0) == 0) text = HomeFolder() + text.substr(1);
     fs::path p(text);
@@ -112,6 +123,36 @@ bool FolderBrowser::GoTo(std::string_view typed, std::string* message) {
     folder_ = path;
     Refresh();
     return true;
+}
+
+FolderBrowser::NewFolder FolderBrowser::MakeFolder(std::string_view typedName, std::string* message) {
+    const std::string name = Trimmed(typedName);
+    std::string text;
+    NewFolder result = NewFolder::kMade;
+    if (name.empty()) {
+        result = NewFolder::kNoName;
+        text = "Type a name for the new folder.";
+    } else if (HoldsSlashOrControl(name)) {
+        result = NewFolder::kBadName;
+        text = "A folder's name cannot hold \"/\" or control characters.";
+    } else if (name[0] == '.') {
+        result = NewFolder::kBadName;
+        text = "A folder's name cannot begin with \".\".";
+    } else if (const std::string path = PathOf(name); ::mkdir(path.c_str(), 0755) != 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            result = NewFolder::kExists;
+            text = "There is already something called " + name + " in " + folder_ + ".";
+        } else {
+            result = error == EACCES || error == EPERM || error == EROFS ? NewFolder::kNotPermitted : NewFolder::kFailed;
+            text = "No folder can be made in " + folder_ + ": " + WhyNotWritable(error) + ".";
+        }
+    } else {
+        folder_ = path;
+        Refresh();
+    }
+    if (message != nullptr) *message = text;
+    return result;
 }
 
 FolderBrowser::Verdict FolderBrowser::Check(const std::string& path, std::string* message) {

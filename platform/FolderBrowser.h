@@ -8,8 +8,9 @@
 
 class FolderBrowser {
 public:
-    // Starts at start when it is an existing folder, else at its nearest existing
-    // parent, else at the home folder, else at "/".
+    // Starts at start when it is an existing folder, else at the home folder, else at
+    // "/". A folder that is gone leaves no trace of where it was: the observer starts
+    // again from home rather than somewhere above it.
     explicit FolderBrowser(std::string_view start);
 
     // The present folder, absolute and without a trailing "/" (except "/" itself).
@@ -32,6 +33,14 @@ public:
     // The absolute path a typed path stands for: "~" is the home folder, a relative
     // path is taken from the present folder, "." and ".." are resolved.
     std::string Resolve(std::string_view typed) const;
+
+    enum class NewFolder { kMade, kNoName, kBadName, kExists, kNotPermitted, kFailed };
+    // Makes a folder called name (surrounding blanks dropped) in the present folder,
+    // readable by all, and moves into it. A name must not be empty, hold '/' or control
+    // characters, or begin with '.' (which would hide the folder, and leaves out "."
+    // and ".."). On a failure nothing is made, the folder stays, and the message says
+    // why, for the observer.
+    NewFolder MakeFolder(std::string_view name, std::string* message);
 
     enum class Verdict { kChoosable, kMissing, kNotAFolder, kNotWritable };
     // Whether files can be made in path: it must exist, be a folder, and take a new

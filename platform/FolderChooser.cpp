@@ -5,6 +5,8 @@
 #include <climits>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/DialogInternals.h"
 #include "platform/Dialogs.h"
@@ -18,24 +20,52 @@ constexpr int kRowHeight = 18;
 constexpr int kScrollStripWidth = 14;
 constexpr uint32_t kDoubleClickTicks = 30;
 
-DialogTemplate ChooserTemplate() {
+// Both dialogs here are centred, with their first item the default button and their
+// second the cancel button.
+DialogTemplate CenteredTemplate(std::string title, int width, int height, std::vector<DialogItemTemplate> items) {
     DialogTemplate t;
-    t.title = "Choose a Folder";
-    t.bounds = MakeRect(0, 0, 520, 380);
+    t.title = std::move(title);
+    t.bounds = MakeRect(0, 0, width, height);
     t.centered = true;
-    t.defaultItem = kFolderChooserChoose;
-    t.cancelItem = kFolderChooserCancel;
-    t.items = {
-        {DialogItemKind::kButton, MakeRect(430, 340, 500, 362), "Choose"},
-        {DialogItemKind::kButton, MakeRect(340, 340, 410, 362), "Cancel"},
-        {DialogItemKind::kEditText, MakeRect(76, 16, 500, 40), ""},
-        {DialogItemKind::kStaticText, MakeRect(20, 20, 72, 38), "Folder:", false},
-        {DialogItemKind::kButton, MakeRect(20, 52, 100, 74), "Up"},
-        {DialogItemKind::kButton, MakeRect(112, 52, 192, 74), "Open"},
-        {DialogItemKind::kUserItem, MakeRect(20, 84, 500, 302), ""},
-        {DialogItemKind::kStaticText, MakeRect(20, 308, 500, 336), "", false},
-    };
+    t.defaultItem = 1;
+    t.cancelItem = 2;
+    t.items = std::move(items);
     return t;
+}
+
+DialogTemplate ChooserTemplate() {
+    static_assert(kFolderChooserChoose == 1 && kFolderChooserCancel == 2);
+    return CenteredTemplate("Choose a Folder", 520, 380,
+                            {
+                                {DialogItemKind::kButton, MakeRect(430, 340, 500, 362), "Choose"},
+                                {DialogItemKind::kButton, MakeRect(340, 340, 410, 362), "Cancel"},
+                                {DialogItemKind::kEditText, MakeRect(76, 16, 500, 40), ""},
+                                {DialogItemKind::kStaticText, MakeRect(20, 20, 72, 38), "Folder:", false},
+                                {DialogItemKind::kButton, MakeRect(20, 52, 100, 74), "Up"},
+                                {DialogItemKind::kButton, MakeRect(112, 52, 192, 74), "Open"},
+                                {DialogItemKind::kUserItem, MakeRect(20, 84, 500, 302), ""},
+                                {DialogItemKind::kStaticText, MakeRect(20, 308, 500, 336), "", false},
+                                {DialogItemKind::kButton, MakeRect(204, 52, 304, 74), "New Folder"},
+                            });
+}
+
+// The dialog that asks for a new folder's name, in front of the chooser.
+enum NewFolderPromptItem : int16_t {
+    kNewFolderCreate = 1,
+    kNewFolderCancel,
+    kNewFolderName,
+    kNewFolderLabel,
+};
+
+DialogTemplate NewFolderTemplate() {
+    return CenteredTemplate(
+        "New Folder", 360, 120,
+        {
+            {DialogItemKind::kButton, MakeRect(270, 80, 340, 102), "Create"},
+            {DialogItemKind::kButton, MakeRect(180, 80, 250, 102), "Cancel"},
+            {DialogItemKind::kEditText, MakeRect(20, 40, 340, 64), "untitled folder"},
+            {DialogItemKind::kStaticText, MakeRect(20, 14, 340, 34), "Name of the new folder:", false},
+        });
 }
 
 struct ChooserState {
@@ -223,7 +253,32 @@ void PressInList(ChooserState& s) {
     Select(s, index);
 }
 
-// Arrow keys work the list before the path field sees them.
+// Asks for a name; true with it when Create was pressed.
+bool AskNewFolderName(std::string& name) {
+    DialogPtr prompt = NewDialogFromTemplate(NewFolderTemplate(), kInFront);
+    ShowWindow(GetDialogWindow(prompt));
+    int16_t hit = 0;
+    do {
+        ModalDialog(nullptr, &hit);
+    } while (hit == kNewFolderName || hit == kNewFolderLabel);
+    if (hit == kNewFolderCreate) name = GetText(prompt, kNewFolderName);
+    DisposeDialog(prompt);
+    return hit == kNewFolderCreate;
+}
+
+// New Folder: the folder is made in the folder shown, which then becomes the new one.
+void MakeNewFolder(ChooserState& s) {
+    std::string name;
+    if (!AskNewFolderName(name)) return;
+    std::string message;
+    if (s.browser.MakeFolder(name, &message) == FolderBrowser::NewFolder::kMade) {
+        ShowFolder(s);
+    } else {
+        Refuse(s, message);
+    }
+}
+
+// Arrow keys work the list before the path field sees them; Ctrl+N is New Folder.
 bool ChooserFilter(DialogPtr dialog, EventRecord* event, int16_t*) {
     if (event->what != keyDown && event->what != autoKey) return false;
     ChooserState& s = StateOf(dialog);
@@ -233,6 +288,8 @@ bool ChooserFilter(DialogPtr dialog, EventRecord* event, int16_t*) {
         command ? GoUp(s) : MoveSelection(s, -1);
     } else if (c == kDownArrowCharCode) {
         command ? OpenTyped(s) : MoveSelection(s, 1);
+    } else if (command && (c == 'n' || c == 'N')) {
+        MakeNewFolder(s);
     } else {
         return false;
     }
@@ -286,6 +343,7 @@ bool RunFolderChooser(std::string& folder) {
             case kFolderChooserUp: GoUp(state); break;
             case kFolderChooserOpen: OpenTyped(state); break;
             case kFolderChooserList: PressInList(state); break;
+            case kFolderChooserNewFolder: MakeNewFolder(state); break;
             default: break;
         }
     }

@@ -3,6 +3,7 @@
 // start; the choices that do nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "platform/Menus.h"
 #include "tests/commands/CommandsFixture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -395,6 +397,54 @@ TEST_F(MenusTest, FoldersEnableTheirItems) {
     host().PushKeyDown(kEscapeCharCode);
     app().HandleMenuChoice(MenuChoice(kFile, 7));
     EXPECT_TRUE(IsMenuItemEnabled(GetMenuHandle(kFile), 9));
+}
+
+// The picture and the movie folder choosers each open at the folder last chosen for
+// their own purpose (or given with the movie folder option), else at home, never at
+// the folder the program was started in.
+TEST_F(MenusTest, EachFolderChooserOpensAtItsLastChoiceElseAtHome) {
+    TempHome home;
+    TempFolder pictures("scopecam-pictures"), movies("scopecam-movies"), given("scopecam-given");
+    const FSSpec& pictureFolder = app().GetFrameWindowsGroup()->GetSavePictureLocation();
+    const FSSpec& movieFolder = app().GetWebcamInterface()->GetMovieFolder();
+    // Return takes the folder the chooser opened at.
+    auto chooseAsOpened = [&](int16_t item) {
+        host().PushKeyDown(kReturnCharCode);
+        app().HandleMenuChoice(MenuChoice(kFile, item));
+    };
+    auto chooseTyped = [&](int16_t item, const std::string& path) {
+        host().PushKeyDown('a', cmdKey);
+        for (char c : path) host().PushKeyDown(static_cast<unsigned char>(c));
+        host().PushKeyDown(kReturnCharCode);
+        app().HandleMenuChoice(MenuChoice(kFile, item));
+    };
+    ASSERT_NE(pictureFolder.folder, home.path());
+    chooseAsOpened(7);
+    EXPECT_EQ(pictureFolder.folder, home.path());
+    chooseTyped(7, pictures.path());
+    chooseAsOpened(3);  // a picture folder is no movie folder
+    EXPECT_EQ(movieFolder.folder, home.path());
+    chooseTyped(3, movies.path());
+    chooseAsOpened(7);
+    EXPECT_EQ(pictureFolder.folder, pictures.path());
+    chooseAsOpened(3);
+    EXPECT_EQ(movieFolder.folder, movies.path());
+    // Cancelled, the chooser still opens at the last choice next time.
+    host().PushKeyDown('a', cmdKey);
+    for (char c : given.path()) host().PushKeyDown(static_cast<unsigned char>(c));
+    host().PushKeyDown(kEscapeCharCode);
+    app().HandleMenuChoice(MenuChoice(kFile, 7));
+    chooseAsOpened(7);
+    EXPECT_EQ(pictureFolder.folder, pictures.path());
+    // A folder given to the program counts as chosen.
+    app().GetWebcamInterface()->SetMovieFolder(given.path());
+    chooseAsOpened(3);
+    EXPECT_EQ(movieFolder.folder, given.path());
+    // A chosen folder that is gone leaves home.
+    std::filesystem::remove(pictures.path());
+    chooseAsOpened(7);
+    EXPECT_EQ(pictureFolder.folder, home.path());
+    EXPECT_EQ(Beeps(), 0);
 }
 
 // Recording from the menu notes the start, and the data window's duration counts from

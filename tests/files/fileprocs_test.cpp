@@ -16,6 +16,7 @@
 #include "platform/Events.h"
 #include "platform/Windows.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TempHome.h"
 #include "tests/support/ToolboxFixture.h"
 
 namespace fs = std::filesystem;
@@ -298,10 +299,12 @@ TEST_F(ChooseFolderTest, AChosenFolderReplacesTheFolderAndNamesItself) {
     TempFolder temp;
     fs::create_directory(temp / "night-1");
     FSSpec spec = In(temp.path());
+    bool chosenBefore = true;
     host().PushKeyDown(kDownArrowCharCode);           // the first sub-folder
     host().PushKeyDown(kDownArrowCharCode, cmdKey);   // into it
     host().PushKeyDown(kReturnCharCode);              // chosen
-    EXPECT_TRUE(ChooseFolder(spec));
+    EXPECT_TRUE(ChooseFolder(spec, chosenBefore));
+    EXPECT_TRUE(chosenBefore);
     EXPECT_EQ(spec.folder, temp / "night-1");
     EXPECT_EQ(S(spec.name), "night-1");
     EXPECT_EQ(FrontWindow(), nullptr);
@@ -315,9 +318,39 @@ TEST_F(ChooseFolderTest, CancelLeavesThePreviousFolder) {
     host().PushKeyDown(kDownArrowCharCode);
     host().PushKeyDown(kDownArrowCharCode, cmdKey);
     host().PushKeyDown(kEscapeCharCode);
-    EXPECT_FALSE(ChooseFolder(spec));
+    bool chosenBefore = false;
+    EXPECT_FALSE(ChooseFolder(spec, chosenBefore));
+    EXPECT_FALSE(chosenBefore);
     EXPECT_EQ(spec.folder, temp.path());
     EXPECT_EQ(S(spec.name), "Untitled-004");
+}
+
+// The chooser opens at the folder chosen before while it is there, else at home, never
+// at the program's default folder; Return takes the folder it opened at.
+TEST_F(ChooseFolderTest, OpensAtTheFolderChosenBeforeElseAtHome) {
+    TempHome home;
+    TempFolder temp;
+    fs::create_directory(temp / "night-1");
+    struct Case {
+        std::string folder;
+        bool chosenBefore;
+        std::string opensAt;
+    };
+    const Case cases[] = {
+        {temp / "night-1", true, temp / "night-1"},
+        {temp / "night-1", false, home.path()},  // the program's default, never chosen
+        {temp / "gone", true, home.path()},      // chosen, then removed
+        {"", false, home.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder + (c.chosenBefore ? " (chosen)" : ""));
+        FSSpec spec = In(c.folder);
+        bool chosenBefore = c.chosenBefore;
+        host().PushKeyDown(kReturnCharCode);
+        EXPECT_TRUE(ChooseFolder(spec, chosenBefore));
+        EXPECT_EQ(spec.folder, c.opensAt);
+        EXPECT_TRUE(chosenBefore);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,12 +14,14 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "platform/EditText.h"
 #include "platform/FolderBrowser.h"
 #include "platform/FolderChooser.h"
 #include "platform/NightPalette.h"
 #include "platform/Toolbox.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/services/Clock.h"
+#include "tests/support/TempHome.h"
 
 namespace fs = std::filesystem;
 
@@ -71,11 +74,120 @@ TEST(FolderBrowserTest, GoesUpAndIntoFolders) {
     EXPECT_EQ(top.Folder(), "/");
 }
 
-TEST(FolderBrowserTest, StartsAtTheNearestExistingFolder) {
+// An existing folder is where the browser starts; anything else starts at home.
+TEST(FolderBrowserTest, StartsAtAnExistingFolderElseAtHome) {
     TempTree tree;
-    EXPECT_EQ(FolderBrowser(tree / "missing/deeper").Folder(), tree.root());
-    EXPECT_EQ(FolderBrowser(tree / "file.txt").Folder(), tree.root());
-    EXPECT_EQ(FolderBrowser(tree.root() + "/alpha/").Folder(), tree / "alpha");
+    TempHome home;
+    const std::pair<std::string, std::string> cases[] = {
+        {tree / "alpha", tree / "alpha"},
+        {tree.root() + "/alpha/", tree / "alpha"},
+        {tree / "alpha/inner/..", tree / "alpha"},
+        {"", home.path()},
+        {tree / "missing", home.path()},
+        {tree / "missing/deeper", home.path()},
+        {tree / "file.txt", home.path()},
+    };
+    for (const auto& [start, expected] : cases) EXPECT_EQ(FolderBrowser(start).Folder(), expected) << start;
+}
+
+// With no home folder either, the browser starts at the top of the file system.
+TEST(FolderBrowserTest, WithoutAHomeItStartsAtTheTop) {
+    TempTree tree;
+    TempHome home;
+    setenv("HOME", (tree / "gone").c_str(), 1);
+    EXPECT_EQ(FolderBrowser(tree / "missing").Folder(), "/");
+}
+
+// Sets the file-creation mask for a test and puts the old one back.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : saved_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(saved_); }
+
+private:
+    mode_t saved_;
+};
+
+TEST(FolderBrowserTest, MakesANewFolderAndMovesIntoIt) {
+    TempTree tree;
+    ScopedUmask mask(022);
+    FolderBrowser b(tree / "alpha");
+    std::string message = "unchanged";
+    // Blanks around the name are dropped; the name's UTF-8 characters are kept.
+    EXPECT_EQ(b.MakeFolder("  M42 \xE2\x80\x93 Orion\t", &message), FolderBrowser::NewFolder::kMade);
+    const std::string made = tree / "alpha/M42 \xE2\x80\x93 Orion";
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(b.Folder(), made);
+    EXPECT_TRUE(b.SubFolders().empty());
+    struct stat st;
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_TRUE(b.GoUp());
+    EXPECT_EQ(b.SubFolders(), (std::vector<std::string>{"M42 \xE2\x80\x93 Orion", "inner"}));
+}
+
+// The names of everything under root, at any depth, so that a case can show nothing
+// was made anywhere.
+std::vector<std::string> Everything(const std::string& root) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied))
+        names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Names that cannot become a folder in the present folder, what each is told, and
+// that the file system and the present folder stay as they were.
+struct BadNewFolder {
+    std::string folder;  // where the browser is ("" for the tree's root)
+    std::string name;
+    FolderBrowser::NewFolder result;
+    const char* says;
+};
+
+std::vector<BadNewFolder> BadNewFolders(const TempTree& tree) {
+    using R = FolderBrowser::NewFolder;
+    std::vector<BadNewFolder> cases = {
+        {"", "", R::kNoName, "Type a name"},
+        {"", " \t ", R::kNoName, "Type a name"},
+        {"", "a/b", R::kBadName, "cannot hold \"/\""},
+        {"", "/", R::kBadName, "cannot hold \"/\""},
+        {"", "two\nlines", R::kBadName, "control characters"},
+        {"", ".", R::kBadName, "cannot begin with \".\""},
+        {"", "..", R::kBadName, "cannot begin with \".\""},
+        {"", ".secret", R::kBadName, "cannot begin with \".\""},
+        {"", "alpha", R::kExists, "There is already something called alpha in "},
+        {"", "file.txt", R::kExists, "There is already something called file.txt in "},
+        {"", std::string(300, 'x'), R::kFailed, "No folder can be made in "},
+        // procfs takes no new folders, even from root, whatever its permission bits say.
+        {"/proc", "new", R::kFailed, "No folder can be made in /proc"},
+        // sysfs takes no folders made by anyone: refused as not permitted.
+        {"/sys", "new", R::kNotPermitted, "No folder can be made in /sys"},
+    };
+    if (::geteuid() != 0) cases.push_back({tree / "locked", "new", R::kNotPermitted, "No folder can be made in "});
+    return cases;
+}
+
+TEST(FolderBrowserTest, ANameThatCannotBeMadeIsRefusedAndNothingChanges) {
+    TempTree tree;
+    fs::create_directory(tree / "locked");
+    fs::permissions(tree / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::vector<std::string> before = Everything(tree.root());
+    for (const BadNewFolder& c : BadNewFolders(tree)) {
+        const std::string start = c.folder.empty() ? tree.root() : c.folder;
+        SCOPED_TRACE(start + " / \"" + c.name + "\"");
+        FolderBrowser b(start);
+        const std::vector<std::string> listed = b.SubFolders();
+        std::string message;
+        EXPECT_EQ(b.MakeFolder(c.name, &message), c.result);
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        EXPECT_EQ(b.Folder(), start);
+        EXPECT_EQ(b.SubFolders(), listed);
+    }
+    EXPECT_EQ(Everything(tree.root()), before);
+    EXPECT_FALSE(fs::exists("/proc/new"));
+    EXPECT_FALSE(fs::exists("/sys/new"));
 }
 
 TEST(FolderBrowserTest, ResolvesTypedPaths) {
@@ -151,11 +263,13 @@ class MessageWatchingHost : public HeadlessHost {
 public:
     void PresentWindow(WindowPtr w) override {
         if (w->role != WindowRole::kDialog) return;
+        origin = w->origin;
         width = RectWidth(w->portRect);
         height = RectHeight(w->portRect);
         rowBytes = w->pixMap.RowBytes();
         pixels.assign(w->pixMap.baseAddr, w->pixMap.baseAddr + static_cast<size_t>(rowBytes) * height);
     }
+    Point origin{};
     int width = 0, height = 0, rowBytes = 0;
     std::vector<uint8_t> pixels;
 
@@ -328,6 +442,103 @@ TEST_F(FolderChooserTest, TheMouseWorksTheButtonsAndTheList) {
     Click(FolderChooserItemBounds(kFolderChooserCancel));
     EXPECT_FALSE(RunFolderChooser(folder));
     EXPECT_EQ(folder, tree.root());
+}
+
+TEST_F(FolderChooserTest, NewFolderMakesTheFolderAndShowsItReadyToBeChosen) {
+    // The button, a typed name, Create; the chooser now shows the new folder, so Return
+    // chooses it.
+    std::string folder = tree / "beta";
+    Click(FolderChooserItemBounds(kFolderChooserNewFolder));
+    Type("M42");
+    host().PushKeyDown(kReturnCharCode);
+    host().PushKeyDown(kReturnCharCode);
+    EXPECT_TRUE(RunFolderChooser(folder));
+    EXPECT_EQ(folder, tree / "beta/M42");
+    EXPECT_TRUE(fs::is_directory(folder));
+
+    // Ctrl+N asks too; the name offered is taken as it is. The new folder is opened:
+    // going up from it lists it beside the others.
+    folder = tree.root();
+    host().PushKeyDown('n', cmdKey);
+    host().PushKeyDown(kReturnCharCode);
+    host().PushKeyDown(kUpArrowCharCode, cmdKey);
+    host().PushKeyDown(kDownArrowCharCode);
+    host().PushKeyDown(kDownArrowCharCode);
+    host().PushKeyDown(kDownArrowCharCode);
+    host().PushKeyDown(kReturnCharCode);
+    EXPECT_TRUE(RunFolderChooser(folder));
+    EXPECT_EQ(folder, tree / "untitled folder");
+    EXPECT_EQ(TempFolder::NamesIn(tree.root()),
+              (std::vector<std::string>{".hidden", "alpha", "beta", "file.txt", "untitled folder"}));
+    EXPECT_EQ(host().Beeps(), 0);
+}
+
+TEST_F(FolderChooserTest, CancellingTheNameMakesNothing) {
+    const std::vector<std::string> before = Everything(tree.root());
+    std::string folder = tree / "alpha";
+    Click(FolderChooserItemBounds(kFolderChooserNewFolder));
+    Type("M42");
+    host().PushKeyDown(kEscapeCharCode);  // the name dialog
+    host().PushKeyDown(kReturnCharCode);  // the chooser, still at alpha
+    EXPECT_TRUE(RunFolderChooser(folder));
+    EXPECT_EQ(folder, tree / "alpha");
+    EXPECT_EQ(Everything(tree.root()), before);
+    EXPECT_EQ(host().Beeps(), 0);
+    EXPECT_EQ(FrontWindow(), nullptr);
+}
+
+// Every refused name that can be typed: its message in the chooser with a beep, and
+// nothing made.
+TEST_F(FolderChooserTest, ARefusedNewFolderShowsItsMessageAndChangesNothing) {
+    fs::create_directory(tree / "locked");
+    fs::permissions(tree / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::vector<std::string> before = Everything(tree.root());
+    std::vector<BadNewFolder> typeable;
+    for (const BadNewFolder& c : BadNewFolders(tree)) {
+        const bool printable = std::all_of(c.name.begin(), c.name.end(),
+                                           [](char ch) { return static_cast<unsigned char>(ch) >= 0x20; });
+        if (printable && c.name.size() <= EditText::kMaxLength) typeable.push_back(c);
+    }
+    ASSERT_GE(typeable.size(), 8u);
+    for (const BadNewFolder& c : typeable) {
+        const std::string start = c.folder.empty() ? tree.root() : c.folder;
+        SCOPED_TRACE(start + " / \"" + c.name + "\"");
+        host().messages.clear();
+        std::string folder = start;
+        host().PushKeyDown('n', cmdKey);
+        host().PushKeyDown(kBackspaceCharCode);  // the name offered goes
+        Type(c.name);
+        host().PushKeyDown(kReturnCharCode);
+        host().PushKeyDown(kEscapeCharCode);
+        EXPECT_FALSE(RunFolderChooser(folder));
+        ASSERT_EQ(host().messages.size(), 1u);
+        EXPECT_NE(host().messages[0].find(c.says), std::string::npos) << host().messages[0];
+        EXPECT_EQ(folder, start);
+    }
+    EXPECT_EQ(Everything(tree.root()), before);
+    EXPECT_FALSE(fs::exists("/proc/new"));
+    EXPECT_FALSE(fs::exists("/sys/new"));
+}
+
+// The chooser's items lie inside the dialog and none covers another.
+TEST_F(FolderChooserTest, NoItemOverlapsAnother) {
+    std::string folder = tree.root();
+    host().PushKeyDown(kEscapeCharCode);
+    EXPECT_FALSE(RunFolderChooser(folder));
+    const Rect dialog = MakeRect(host().origin.h, host().origin.v, host().origin.h + host().width,
+                                 host().origin.v + host().height);
+    std::vector<Rect> items;
+    for (int16_t item = kFolderChooserChoose; item <= kFolderChooserNewFolder; ++item)
+        items.push_back(FolderChooserItemBounds(item));
+    for (size_t i = 0; i < items.size(); ++i) {
+        Rect inside;
+        ASSERT_FALSE(EmptyRect(&items[i])) << i + 1;
+        EXPECT_TRUE(SectRect(&items[i], &dialog, &inside) && inside == items[i]) << i + 1;
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            Rect common;
+            EXPECT_FALSE(SectRect(&items[i], &items[j], &common)) << i + 1 << " and " << j + 1;
+        }
+    }
 }
 
 TEST_F(FolderChooserTest, ALongListScrollsWithTheSelection) {
