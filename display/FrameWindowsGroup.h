@@ -105,6 +105,8 @@ public:
     // of pow2Dim pixels centred on the mouse and kept inside the frame.
     void ClickDragDefineRect(GWorldWrapper* frame, WindowPtr window, bool pow2, Rect& rect);
     void DefineTarget(bool clear);
+    // Refused with a beep while no port carries the mount's commands; a refused
+    // definition also says so in the data window's port message.
     void DefineAutoGuideRect(bool clear);
     // where: the press in global coordinates; ignored when clearing except that it is
     // what the preferences then hold.
