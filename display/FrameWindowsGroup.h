@@ -189,6 +189,8 @@ private:
     static void SizeAndPaintBlack(WindowPtr window, int width, int height);
     void DrawGoalCross();
     void DrawTargetMark();
+    // The channel's name in the top-left corner of its strip of the channels window.
+    void DrawChannelLabel(const Rect& slot, int channel);
     // Whether a buffer point can be the centre of a long-exposure rectangle that lies
     // wholly inside the raw frame.
     bool InsideLongExposureBand(int h, int v) const;
