@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/Menus.h"
 #include "platform/ToolboxState.h"
 
 namespace {
@@ -223,7 +224,9 @@ bool Button() {
 }
 
 void SysBeep(int16_t) {
-    if (Host* host = CurrentHost()) host->Beep();
+    Host* host = CurrentHost();
+    // A beep that cannot be heard is seen.
+    if (host != nullptr && host->Beep() == BeepSound::kNoSoundDevice) FlashMenuBar();
 }
 
 namespace {
