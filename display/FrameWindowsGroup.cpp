@@ -1,6 +1,7 @@
 #include "display/FrameWindowsGroup.h"
 
 #include "control/AutoGuider.h"
+#include "display/Histogram.h"
 #include "image/GWorldWrapper.h"
 #include "processing/RawFrameProcessor.h"
 
@@ -10,6 +11,12 @@ namespace {
 constexpr int kGoalCrossArm = 5;
 constexpr int kTargetCircleStep = 50;
 constexpr int kTargetCircles = 5;
+
+// The name in a corner of each channel strip: its text size, and the black patch
+// under it, which reaches this far round the capitals (the names have no descenders).
+constexpr int kChannelLabelTextSize = 9;
+constexpr int kChannelLabelHeight = 11;
+constexpr int kChannelLabelPadding = 2;
 
 // The smallest size a frame window may be grown to.
 constexpr int kMinimumWindowWidth = 40;
@@ -186,14 +193,31 @@ void FrameWindowsGroup::DrawHashedRect(WindowPtr window, Rect r) {
 }
 
 // The three channel images go into fixed 160 x 120 slots, one above the other, each
-// scaled to its slot.
+// scaled to its slot and named in its top-left corner.
 void FrameWindowsGroup::DrawChannelsWindow() {
     if (!IsWindowVisible(channelsWindow)) return;
     GWorldWrapper* channels[] = {redChannelFrame, greenChannelFrame, blueChannelFrame};
     for (int i = 0; i < 3; ++i) {
         const Rect slot = MakeRect(0, i * kChannelSlotHeight, kChannelSlotWidth, (i + 1) * kChannelSlotHeight);
         channels[i]->CopyWorldBits(channels[i]->GetDim(), slot, GetWindowPort(channelsWindow));
+        DrawChannelLabel(slot, i + 1);
     }
+}
+
+// The name goes on a black patch of its own, so that it reads on a bright image as
+// well as on the night sky; the patch is as small as the text allows.
+void FrameWindowsGroup::DrawChannelLabel(const Rect& slot, int channel) {
+    SetPort(GetWindowPort(channelsWindow));
+    TextSize(kChannelLabelTextSize);
+    const char* name = ChannelName(channel);
+    const Rect patch = MakeRect(slot.left, slot.top, slot.left + TextWidthOf(name) + 2 * kChannelLabelPadding,
+                                slot.top + kChannelLabelHeight);
+    ForeColor(blackColor);
+    PaintRect(&patch);
+    ForeColor(redColor);
+    MoveTo(patch.left + kChannelLabelPadding, patch.bottom - kChannelLabelPadding);
+    DrawText(name);
+    ForeColor(blackColor);
 }
 
 // ---- Resizing ----

@@ -118,6 +118,8 @@ public:
     // of pow2Dim pixels centred on the mouse and kept inside the frame.
     void ClickDragDefineRect(GWorldWrapper* frame, WindowPtr window, bool pow2, Rect& rect);
     void DefineTarget(bool clear);
+    // Refused with a beep while no port carries the mount's commands; a refused
+    // definition also says so in the data window's port message.
     void DefineAutoGuideRect(bool clear);
     // where: the press in global coordinates; ignored when clearing except that it is
     // what the preferences then hold.
@@ -218,6 +220,8 @@ private:
     static void SizeAndPaintBlack(WindowPtr window, int width, int height);
     void DrawGoalCross();
     void DrawTargetMark();
+    // The channel's name in the top-left corner of its strip of the channels window.
+    void DrawChannelLabel(const Rect& slot, int channel);
     // Whether a buffer point can be the centre of a long-exposure rectangle that lies
     // wholly inside the raw frame.
     bool InsideLongExposureBand(int h, int v) const;

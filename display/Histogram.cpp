@@ -14,6 +14,11 @@ constexpr int kFrameGrowth = 4;
 constexpr int kPlotInset = 2;
 }  // namespace
 
+const char* ChannelName(int channel) {
+    constexpr const char* kNames[] = {"Value", "Red", "Green", "Blue"};
+    return channel >= 0 && channel < 4 ? kNames[channel] : "";
+}
+
 Histogram::Histogram(int nBins, int channel, int plotHeight)
     : nBins(nBins), bins(static_cast<size_t>(nBins > 0 ? nBins : 0), 0.0), channel(channel) {
     plot = std::make_unique<GWorldWrapper>(32, MakeRect(0, 0, nBins, plotHeight), -1);

@@ -43,3 +43,7 @@ private:
     int channel;
     std::unique_ptr<GWorldWrapper> plot;
 };
+
+// The name a channel selector (0 value, 1 red, 2 green, 3 blue) is labelled with on
+// the screen: "Value", "Red", "Green", "Blue"; empty for any other number.
+const char* ChannelName(int channel);

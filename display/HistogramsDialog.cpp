@@ -51,6 +51,11 @@ constexpr ScaleLabel kScaleLabels[] = {
     {"Histogram Scale:", 10}, {"1X", 150}, {"5X", 210}, {"25X", 270}, {"125X", 330}, {"625X", 390},
 };
 
+// Each histogram's channel is named in the strip above its frame, from its left end;
+// the names have no descenders, so they stand on the row above the frame.
+constexpr int kChannelLabelTextSize = 9;
+constexpr int kChannelLabelRise = 1;
+
 ControlHandle DialogControl(DialogPtr dialog, short item) {
     ControlHandle control = nullptr;
     GetDialogItem(dialog, item, nullptr, &control, nullptr);
@@ -130,6 +135,7 @@ void HistogramsDialog::DrawTheDialog() {
     PaintBackgroundAroundItems();
     FrameScaleButtonRings();
     DrawScaleLabels();
+    DrawChannelLabels();
     DrawHistograms();
     DrawLevelsSliders();
 }
@@ -155,6 +161,16 @@ void HistogramsDialog::DrawScaleLabels() {
     for (const ScaleLabel& label : kScaleLabels) {
         MoveTo(label.h, kScaleLabelBaseline);
         DrawText(label.text);
+    }
+    ForeColor(blackColor);
+}
+
+void HistogramsDialog::DrawChannelLabels() {
+    ForeColor(redColor);
+    TextSize(kChannelLabelTextSize);
+    for (int i = 0; i < 4; ++i) {
+        MoveTo(kChannelOrigins[i].h, kChannelOrigins[i].v - kChannelLabelRise);
+        DrawText(ChannelName(histograms[i]->GetChannel()));
     }
     ForeColor(blackColor);
 }

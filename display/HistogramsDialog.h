@@ -1,6 +1,6 @@
 // The histograms dialog: the observer's levels control. A modeless dialog (template
 // 129) with four histograms of the histogram bounds rectangle (value, red, green,
-// blue), a levels slider under each that sets that channel's dark cutoff, light cutoff
+// blue), each named above its plot, a levels slider under each that sets that channel's dark cutoff, light cutoff
 // and gamma, radio buttons for the vertical magnification of the plots, and buttons
 // for automatic and reset levels.
 //
@@ -73,6 +73,8 @@ private:
     void PaintBackgroundAroundItems();
     void FrameScaleButtonRings();
     void DrawScaleLabels();
+    // "Value", "Red", "Green", "Blue" above the four histograms.
+    void DrawChannelLabels();
     bool IsShown() const;
 
     DialogPtr dialog = nullptr;

@@ -4,6 +4,7 @@
 // rectangle. Every refused gesture is answered with one beep and changes nothing.
 #include <algorithm>
 
+#include "app/DataWindow.h"
 #include "app/PrefFile.h"
 #include "control/AutoGuider.h"
 #include "control/SerialInterface.h"
@@ -32,6 +33,10 @@ int16_t ToBuffer(int16_t c, double f) { return static_cast<int16_t>(c * f); }
 
 // The smallest focus square offered on a small frame.
 constexpr int kSmallestFocusSquare = 32;
+
+// What the data window says when an autoguide square is asked for with no port
+// carrying the mount's commands: where that port is chosen.
+constexpr const char* kNoMountPortMessage = "no mount port: Misc > Serial Ports";
 
 // A square of the given side centred on m (buffer coordinates), moved without
 // changing its size so that it lies inside the frame d. Right and bottom belong to it.
@@ -202,6 +207,9 @@ void FrameWindowsGroup::DefineTarget(bool clear) {
 void FrameWindowsGroup::DefineAutoGuideRect(bool clear) {
     if (serialInterface->NoAutoGuideSerialPort()) {
         SysBeep(1);
+        // A square asked for at the telescope needs a word on the screen: the beep
+        // alone does not say where the mount's port is set.
+        if (!clear && dataWindow != nullptr) dataWindow->DrawPortMessage(kNoMountPortMessage, "");
         return;
     }
     if (clear) {

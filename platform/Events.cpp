@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/Menus.h"
 #include "platform/ToolboxState.h"
 
 namespace {
@@ -236,7 +237,9 @@ bool Button() {
 }
 
 void SysBeep(int16_t) {
-    if (Host* host = CurrentHost()) host->Beep();
+    Host* host = CurrentHost();
+    // A beep that cannot be heard is seen.
+    if (host != nullptr && host->Beep() == BeepSound::kNoSoundDevice) FlashMenuBar();
 }
 
 namespace {

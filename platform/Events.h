@@ -84,6 +84,8 @@ void GetMouse(Point* pt);
 bool StillDown();
 bool Button();
 
+// The host's beep; on a machine without a sound device the menu bar flashes instead
+// (FlashMenuBar).
 void SysBeep(int16_t duration);
 
 // The cursor.

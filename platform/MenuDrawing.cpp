@@ -70,14 +70,17 @@ void DrawMenuBarWindow(MenuManager& manager) {
     WindowPtr w = manager.barWindow;
     if (w == nullptr) return;
     PortStateSaver saver(w);
-    FillRectWith(w->portRect, night::kBackground);
+    // A flash shows the bar as a highlighted title is shown, all across.
     const int bottom = w->portRect.bottom - 1;
+    FillRectWith(w->portRect, night::kBackground);
+    if (manager.flashing) FillRectWith(MakeRect(w->portRect.left, w->portRect.top, w->portRect.right, bottom),
+                                       night::kHighlight);
     LineWith(w->portRect.left, bottom, w->portRect.right - 1, bottom, night::kSeparator);
     if (manager.installed == nullptr) return;
     const std::vector<Rect> titles = MenuTitleRects(*manager.installed);
     for (size_t i = 0; i < titles.size(); ++i) {
         const Menu& menu = *manager.installed->menus[i];
-        DrawMenuTitle(menu, titles[i], menu.id == manager.hilited);
+        DrawMenuTitle(menu, titles[i], manager.flashing || menu.id == manager.hilited);
     }
 }
 

@@ -18,6 +18,12 @@ struct MenuManager {
     MenuBar* installed = nullptr;
     WindowPtr barWindow = nullptr;
     int16_t hilited = 0;
+    // A flash of the bar (FlashMenuBar): shown highlighted until the clock reaches
+    // flashEndsMicros; a background task ends it, a wake-up source wakes the wait.
+    bool flashing = false;
+    uint64_t flashEndsMicros = 0;
+    uint64_t flashTask = 0;
+    uint64_t flashWakeUp = 0;
 };
 
 // The manager of the running toolbox, made on first use.

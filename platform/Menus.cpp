@@ -183,3 +183,32 @@ void DrawMenuBar() {
     EnsureMenuBarWindow(manager);
     DrawMenuBarWindow(manager);
 }
+
+namespace {
+
+// Long enough to be seen, short enough not to hide the titles for long.
+constexpr uint64_t kFlashTicks = 6;
+
+void EndFlashWhenDue() {
+    MenuManager& manager = TheMenuManager();
+    if (!manager.flashing || MicrosecondsNow() < manager.flashEndsMicros) return;
+    manager.flashing = false;
+    RemoveBackgroundTask(manager.flashTask);
+    RemoveWakeUpSource(manager.flashWakeUp);
+    DrawMenuBarWindow(manager);
+}
+
+}  // namespace
+
+void FlashMenuBar() {
+    MenuManager& manager = TheMenuManager();
+    if (manager.barWindow == nullptr || !manager.barWindow->visible) return;
+    manager.flashEndsMicros = MicrosecondsNow() + kFlashTicks * 1000000 / 60;
+    if (manager.flashing) return;
+    manager.flashing = true;
+    DrawMenuBarWindow(manager);
+    manager.flashTask = AddBackgroundTask(EndFlashWhenDue);
+    manager.flashWakeUp = AddWakeUpSource([] { return WakeUp{TheMenuManager().flashEndsMicros, -1}; });
+}
+
+bool MenuBarFlashing() { return TheMenuManager().flashing; }

@@ -87,6 +87,13 @@ long MenuKey(int16_t c);
 // Shows the title of menu id highlighted; 0 removes every highlight.
 void HiliteMenu(int16_t id);
 void DrawMenuBar();
+// Shows the whole bar inverted for a moment: in the night palette, highlighted from
+// end to end. SysBeep does this when the beep cannot be heard. The bar turns back by
+// itself in a later event wait (or modal loop), which wakes for it; a flash during a
+// flash lasts from the later one. Nothing happens while no bar is shown.
+void FlashMenuBar();
+// True while the bar is shown flashed.
+bool MenuBarFlashing();
 
 // Shows menu with item popUpItem placed at the global point (top, left), follows the
 // mouse while the button is held and returns the choice (0 for none).

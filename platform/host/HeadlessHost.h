@@ -20,7 +20,11 @@ public:
     MouseState PollMouse() override;
     void NoteMouseEvent(const EventRecord& e) override;
     void TakeKeyUps(std::vector<EventRecord>& out) override;
-    void Beep() override { ++beeps_; }
+    // Counts the beep; heard unless the host was told it has no sound device.
+    BeepSound Beep() override {
+        ++beeps_;
+        return soundDevice_ ? BeepSound::kPlayed : BeepSound::kNoSoundDevice;
+    }
     void SetCursorShape(int16_t id) override { cursor_ = id; }
 
     // Input, delivered in the order pushed. Points are global; when is filled in.
@@ -39,6 +43,8 @@ public:
     bool ScriptEmpty() const { return script_.empty(); }
 
     int Beeps() const { return beeps_; }
+    // A machine without sound: beeps are counted but not heard.
+    void SetSoundDevice(bool present) { soundDevice_ = present; }
     void ResetBeeps() { beeps_ = 0; }
     int16_t Cursor() const { return cursor_; }
     size_t PendingInput() const { return input_.size(); }
@@ -61,6 +67,7 @@ private:
     std::deque<MouseState> script_;
     MouseState mouse_;
     int beeps_ = 0;
+    bool soundDevice_ = true;
     int16_t cursor_ = 0;
     bool advanceWhenIdle_ = true;
     std::optional<Wait> lastWait_;

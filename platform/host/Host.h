@@ -9,6 +9,9 @@
 #include "platform/Events.h"
 #include "platform/Windows.h"
 
+// Whether a beep was heard: with no sound device the toolbox shows it instead.
+enum class BeepSound { kPlayed, kNoSoundDevice };
+
 struct MouseState {
     Point where;  // global
     bool down = false;
@@ -47,7 +50,7 @@ public:
     // mouse serve key releases this way.
     virtual void TakeKeyUps(std::vector<EventRecord>& /*out*/) {}
 
-    virtual void Beep() = 0;
+    virtual BeepSound Beep() = 0;
     virtual void SetCursorShape(int16_t /*id*/) {}
     // True when the host's own window manager drags and grows windows.
     virtual bool ManagesWindowFrames() const { return false; }

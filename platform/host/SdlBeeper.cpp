@@ -1,5 +1,7 @@
 #include "platform/host/SdlBeeper.h"
 
+#include <alsa/asoundlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -10,6 +12,12 @@ constexpr int kToneFrequency = 660;
 constexpr int kToneMilliseconds = 150;
 constexpr int kRampMilliseconds = 8;
 constexpr double kToneAmplitude = 0.25 * 32767;
+
+// ALSA writes every error of its own to standard error, lines about cards it cannot
+// find on a machine without sound among them. The sound output reports its failure
+// through SDL, so ALSA's lines only add noise: they go nowhere. SDL loads the same
+// libasound, so the handler set here is the one its ALSA output uses.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
 
 SdlBeeper::~SdlBeeper() {
@@ -32,6 +40,7 @@ std::vector<int16_t> SdlBeeper::MakeTone(int sampleRate, int frequency, int mill
 
 bool SdlBeeper::Open() {
     tried_ = true;
+    snd_lib_error_set_handler(IgnoreAlsaError);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     audioStarted_ = true;
     SDL_AudioSpec want{};
@@ -47,9 +56,10 @@ bool SdlBeeper::Open() {
     return true;
 }
 
-void SdlBeeper::Beep() {
-    if (device_ == 0 && (tried_ || !Open())) return;
+BeepSound SdlBeeper::Beep() {
+    if (device_ == 0 && (tried_ || !Open())) return BeepSound::kNoSoundDevice;
     // A beep during a beep starts the tone again rather than queueing behind it.
     SDL_ClearQueuedAudio(device_);
     SDL_QueueAudio(device_, tone_.data(), static_cast<Uint32>(tone_.size() * sizeof(int16_t)));
+    return BeepSound::kPlayed;
 }

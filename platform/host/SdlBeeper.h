@@ -1,12 +1,15 @@
 // The system beep on the desktop: a short tone through the sound output. The output is
-// opened at the first beep; with no sound device every beep is silent and nothing else
-// changes.
+// opened at the first beep; a machine without a sound device is found out then, once,
+// and every beep after says so (the toolbox shows it instead). The audio library's
+// own complaints about missing devices never reach standard error.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/host/Host.h"
 
 class SdlBeeper {
 public:
@@ -15,7 +18,7 @@ public:
     SdlBeeper& operator=(const SdlBeeper&) = delete;
     ~SdlBeeper();
 
-    void Beep();
+    BeepSound Beep();
     // False once opening the sound output has failed.
     bool HasSound() const { return device_ != 0 || !tried_; }
 

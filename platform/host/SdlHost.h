@@ -52,7 +52,8 @@
 // descriptors of the toolbox's wake-up sources (a camera), so that a frame ends the
 // sleep as a key press does.
 //
-// SysBeep plays a short tone (SdlBeeper.h). With no display, Create says why and
+// SysBeep plays a short tone (SdlBeeper.h); with no sound device the toolbox flashes
+// the menu bar instead. With no display, Create says why and
 // returns null; the program then ends rather than run invisibly. The X server's error
 // reports about single requests (a window that has just gone) are survived and told
 // once; a lost connection ends the session in order (SdlX11Connection.h).
@@ -101,7 +102,7 @@ public:
     void NoteMouseEvent(const EventRecord& e) override;
     void TakeKeyUps(std::vector<EventRecord>& out) override;
 
-    void Beep() override { beeper_->Beep(); }
+    BeepSound Beep() override { return beeper_->Beep(); }
     void SetCursorShape(int16_t id) override;
     bool ManagesWindowFrames() const override { return true; }
     Rect ScreenBounds() const override;

@@ -1,10 +1,12 @@
 #include "platform/services/PreferencesStore.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -95,41 +97,60 @@ FileHandle OpenFile(const char* path, int flags, mode_t mode = 0) {
     return FileHandle(new int(fd));
 }
 
-// Reads the whole file; fills error (an errno value, or EFBIG when the file is too
-// big to be preferences) and returns false when it cannot.
-bool ReadWholeFile(const std::string& path, std::string& text, int& error) {
-    FileHandle fd = OpenFile(path.c_str(), O_RDONLY);
-    if (*fd < 0) {
-        error = errno;
-        return false;
-    }
+// What a path holds, without opening it: opening a FIFO would wait for a writer (or
+// a reader) for ever, and a device is no file of ours either. Symbolic links are
+// followed when follow is set; kUnknown is a path that cannot be looked at (the open
+// or rename that follows says why) or a link that leads nowhere.
+enum class PathKind { kMissing, kRegularFile, kFolder, kOther, kUnknown };
+
+PathKind KindOf(const std::string& path, bool follow) {
     struct stat info;
-    if (fstat(*fd, &info) != 0) {
-        error = errno;
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        return false;
-    }
+    if ((follow ? stat(path.c_str(), &info) : lstat(path.c_str(), &info)) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? PathKind::kMissing : PathKind::kUnknown;
+    if (S_ISREG(info.st_mode)) return PathKind::kRegularFile;
+    if (S_ISDIR(info.st_mode)) return PathKind::kFolder;
+    if (S_ISLNK(info.st_mode)) return PathKind::kUnknown;
+    return PathKind::kOther;
+}
+
+// Why a path that is there is not a preferences file, for the report.
+const char* NotAFileReason(PathKind kind) {
+    return kind == PathKind::kFolder ? "it is a folder" : "it is not a regular file";
+}
+
+// How reading the file went: read, absent (the normal first run), or not readable
+// with error (an errno value) or reason (a path that is no regular file).
+struct ReadResult {
+    enum { kRead, kAbsent, kFailed } outcome = kRead;
+    int error = 0;
+    const char* reason = nullptr;
+};
+
+// Reads the whole file. Only a regular file is opened, and without waiting: should a
+// FIFO take the file's place between the look and the open, the open returns at once
+// and the descriptor's own look refuses it.
+ReadResult ReadWholeFile(const std::string& path, std::string& text) {
+    const PathKind kind = KindOf(path, true);
+    if (kind == PathKind::kMissing) return {ReadResult::kAbsent, 0, nullptr};
+    if (kind == PathKind::kFolder || kind == PathKind::kOther) return {ReadResult::kFailed, 0, NotAFileReason(kind)};
+    FileHandle fd = OpenFile(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (*fd < 0) return {ReadResult::kFailed, errno, nullptr};
+    struct stat info;
+    if (fstat(*fd, &info) != 0) return {ReadResult::kFailed, errno, nullptr};
+    if (!S_ISREG(info.st_mode))
+        return {ReadResult::kFailed, 0, NotAFileReason(S_ISDIR(info.st_mode) ? PathKind::kFolder : PathKind::kOther)};
     std::vector<char> buffer(PreferencesStore::kMaxFileBytes + 1);
     size_t filled = 0;
     while (filled < buffer.size()) {
         ssize_t n = read(*fd, buffer.data() + filled, buffer.size() - filled);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = errno;
-            return false;
-        }
+        if (n < 0) return {ReadResult::kFailed, errno, nullptr};
         if (n == 0) break;
         filled += static_cast<size_t>(n);
     }
-    if (filled > PreferencesStore::kMaxFileBytes) {
-        error = EFBIG;
-        return false;
-    }
+    if (filled > PreferencesStore::kMaxFileBytes) return {ReadResult::kFailed, EFBIG, nullptr};
     text.assign(buffer.data(), filled);
-    return true;
+    return {};
 }
 
 // Returns 0 or the errno value of the write that failed.
@@ -189,13 +210,44 @@ std::string ResolveSaveTarget(const std::string& path) {
     return target ? std::string(target.get()) : path;
 }
 
+// A save writes a temporary file beside its target named "." + the target's name +
+// "." + six letters or digits, then renames it over the target.
+std::string TemporaryNamePrefix(const std::string& target) { return "." + NameOf(target) + "."; }
+constexpr size_t kTemporaryNameRandomLength = 6;
+
+bool IsTemporaryNameOf(std::string_view name, const std::string& prefix) {
+    if (name.size() != prefix.size() + kTemporaryNameRandomLength || !name.starts_with(prefix)) return false;
+    name.remove_prefix(prefix.size());
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// Removes the temporary files that saves killed before their rename left beside
+// target. Only regular files of that exact name pattern go.
+void RemoveStrayTemporaryFiles(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const std::string prefix = TemporaryNamePrefix(target);
+    struct FolderCloser {
+        void operator()(DIR* d) const { closedir(d); }
+    };
+    std::unique_ptr<DIR, FolderCloser> dir(opendir(folder.c_str()));
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (!IsTemporaryNameOf(entry->d_name, prefix)) continue;
+        struct stat info;
+        if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+            unlinkat(dirfd(dir.get()), entry->d_name, 0);
+    }
+}
+
 // Writes text to a new temporary file beside target, makes it durable and renames it
 // over target. Returns 0 or the errno value of the step that failed; on failure the
 // temporary file is gone and target is untouched.
 int ReplaceFileAtomically(const std::string& target, const std::string& text) {
     const std::string folder = FolderOf(target);
     if (!MakeFolders(folder)) return errno;
-    std::string temp = folder + "/." + NameOf(target) + ".XXXXXX";
+    std::string temp = folder + "/" + TemporaryNamePrefix(target) + std::string(kTemporaryNameRandomLength, 'X');
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
@@ -312,10 +364,19 @@ PreferencesSave PreferencesStore::Synchronize() {
         ReportOnce(saveFailureReported_, "cannot be saved: no home folder is known", 0);
         return PreferencesSave::kKeptInMemoryOnly;
     }
-    int error = ReplaceFileAtomically(ResolveSaveTarget(path_), FormatText(values_));
+    const std::string target = ResolveSaveTarget(path_);
+    const std::string failure = "cannot be saved to " + path_;
+    const std::string consequence = "; they hold until the program ends";
+    // A folder, a FIFO or a device in the file's place stays as it is: the rename
+    // would put the file in place of it.
+    const PathKind kind = KindOf(target, false);
+    if (kind == PathKind::kFolder || kind == PathKind::kOther) {
+        ReportOnce(saveFailureReported_, failure + ": " + NotAFileReason(kind) + consequence, 0);
+        return PreferencesSave::kKeptInMemoryOnly;
+    }
+    const int error = ReplaceFileAtomically(target, FormatText(values_));
     if (error != 0) {
-        ReportOnce(saveFailureReported_, "cannot be saved to " + path_ + "; they hold until the program ends",
-                   error);
+        ReportOnce(saveFailureReported_, failure + consequence, error);
         return PreferencesSave::kKeptInMemoryOnly;
     }
     return PreferencesSave::kSaved;
@@ -331,16 +392,19 @@ void PreferencesStore::LoadOnce() {
     loaded_ = true;
     values_.clear();
     if (path_.empty()) return;
+    RemoveStrayTemporaryFiles(ResolveSaveTarget(path_));
     std::string text;
-    int error = 0;
-    if (!ReadWholeFile(path_, text, error)) {
-        // No file yet is the normal first run (a file in place of a folder on the way
-        // is reported when a save fails); anything else is worth a word.
-        if (error != ENOENT && error != ENOTDIR)
-            ReportOnce(readFailureReported_, "cannot be read from " + path_, error);
-        return;
+    const ReadResult read = ReadWholeFile(path_, text);
+    // No file yet is the normal first run (a file in place of a folder on the way is
+    // reported when a save fails); anything else is worth a word.
+    if (read.outcome == ReadResult::kFailed) {
+        const std::string where = "cannot be read from " + path_;
+        if (read.reason != nullptr)
+            ReportOnce(readFailureReported_, where + ": " + read.reason + "; starting with the defaults", 0);
+        else
+            ReportOnce(readFailureReported_, where + "; starting with the defaults", read.error);
     }
-    values_ = ParseText(text);
+    if (read.outcome == ReadResult::kRead) values_ = ParseText(text);
 }
 
 void PreferencesStore::ReportOnce(bool& reported, const std::string& what, int error) {

@@ -3,11 +3,16 @@
 //
 // Reading is tolerant: a missing or unreadable file, a line that is not "key = value",
 // a value that is not a 32-bit integer, and a last line without its newline (a file
-// cut short) all read as absent keys. Saving replaces the file atomically (a temporary
-// file in the same folder, flushed to disk, then renamed over the old one), so the
-// file is always either the old one or the new one. Keys the program does not ask for
-// are kept as they were read. When the file cannot be saved the values still hold in
-// memory for this run and the failure is reported once on standard error.
+// cut short) all read as absent keys. Only a regular file is read: a folder, a FIFO or
+// a device at the file's place is never opened (a FIFO would hold the start for ever);
+// the program starts with its defaults and says so once on standard error. Saving
+// replaces the file atomically (a temporary file in the same folder, flushed to disk,
+// then renamed over the old one), so the file is always either the old one or the new
+// one; the first read removes the temporary files of saves that were killed before
+// their rename. Keys the program does not ask for are kept as they were read. When the
+// file cannot be saved (a folder, a FIFO or a device in its place is left as it is)
+// the values still hold in memory for this run and the failure is reported once on
+// standard error.
 #pragma once
 
 #include <cstdint>

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +27,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using PreferencesStoreTest = PreferencesTest;
+
+int CountLinesWith(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 
 // What one file text gives for the key "a".
 struct ReadCase {
@@ -95,6 +106,150 @@ TEST_F(PreferencesStoreTest, UnreadableFileReadsAsAbsentAndIsReportedOnce) {
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
 }
 
+// Tells whether anyone opened a FIFO from the other end: a thread waits in a blocking
+// open of the end given until Release opens the FIFO both ways itself. Whoever opened
+// the FIFO before that (and would otherwise have waited for ever) ended the wait early.
+// The FIFO is held by a path descriptor, so that Release reaches it even after
+// something else took its name.
+class FifoOpenWatch {
+public:
+    // readers: watch for opens for reading (the thread opens for writing), else for
+    // writing.
+    FifoOpenWatch(const fs::path& fifo, bool readers) : held_(open(fifo.c_str(), O_PATH | O_CLOEXEC)) {
+        thread_ = std::thread([this, readers] {
+            int fd;
+            do {
+                fd = open(HeldPath().c_str(), (readers ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+            } while (fd < 0 && errno == EINTR);
+            openedEarly_ = !released_;
+            if (fd >= 0) close(fd);
+        });
+    }
+    ~FifoOpenWatch() {
+        Release();
+        if (held_ >= 0) close(held_);
+    }
+
+    // True when someone else opened the FIFO before this call.
+    bool Release() {
+        if (thread_.joinable()) {
+            released_ = true;
+            int fd = open(HeldPath().c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);  // never waits
+            thread_.join();
+            if (fd >= 0) close(fd);
+        }
+        return openedEarly_;
+    }
+
+private:
+    std::string HeldPath() const { return "/proc/self/fd/" + std::to_string(held_); }
+
+    int held_;
+    std::atomic<bool> released_{false};
+    bool openedEarly_ = false;
+    std::thread thread_;
+};
+
+// Something other than a regular file where the preferences file belongs.
+struct NotAFile {
+    const char* name;
+    void (*make)(const fs::path& prefs);
+    fs::file_type type;
+    const char* fifo;  // the FIFO made, in the preferences folder; null for none
+};
+
+void PrintTo(const NotAFile& c, std::ostream* out) { *out << c.name; }
+
+class PreferencesNotAFileTest : public PreferencesTest, public ::testing::WithParamInterface<NotAFile> {};
+
+// The program starts with its defaults and says so once; a save leaves the thing in
+// the file's place as it is and keeps the values for the run. A FIFO is never opened,
+// to read or to write: the open would wait for its other end.
+TEST_P(PreferencesNotAFileTest, StartsWithDefaultsSaysSoOnceAndLeavesItInPlace) {
+    fs::create_directories(PrefsPath().parent_path());
+    GetParam().make(PrefsPath());
+    auto watch = [&](bool readers) {
+        return GetParam().fifo ? std::make_unique<FifoOpenWatch>(PrefsPath().parent_path() / GetParam().fifo, readers)
+                               : nullptr;
+    };
+    PreferencesStore& store = ApplicationPreferences();
+    auto readers = watch(true);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(store.GetInteger("a"), std::nullopt);
+    EXPECT_EQ(store.GetInteger("b"), std::nullopt);
+    std::string report = ::testing::internal::GetCapturedStderr();
+    if (readers) {
+        EXPECT_FALSE(readers->Release()) << "opened for reading";
+    }
+    EXPECT_EQ(CountLinesWith(report, "starting with the defaults"), 1) << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_NE(report.find(PrefsPath().string()), std::string::npos) << report;
+
+    auto writers = watch(false);
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(store.SetInteger("a", 4));
+    EXPECT_EQ(store.Synchronize(), PreferencesSave::kKeptInMemoryOnly);
+    EXPECT_EQ(store.Synchronize(), PreferencesSave::kKeptInMemoryOnly);
+    report = ::testing::internal::GetCapturedStderr();
+    if (writers) {
+        EXPECT_FALSE(writers->Release()) << "opened for writing";
+    }
+    EXPECT_EQ(CountLinesWith(report, "cannot be saved"), 1) << report;
+    EXPECT_EQ(store.GetInteger("a"), 4);
+    EXPECT_EQ(fs::symlink_status(PrefsPath()).type(), GetParam().type);
+    if (GetParam().fifo) {
+        EXPECT_TRUE(fs::is_fifo(PrefsPath().parent_path() / GetParam().fifo));
+    }
+    for (const auto& entry : fs::directory_iterator(PrefsPath().parent_path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
+}
+
+void MakeFifo(const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PreferencesNotAFileTest,
+    ::testing::Values(NotAFile{"Folder", [](const fs::path& p) { fs::create_directories(p); }, fs::file_type::directory,
+                               nullptr},
+                      NotAFile{"Fifo", MakeFifo, fs::file_type::fifo, "preferences"},
+                      NotAFile{"LinkToFifo",
+                               [](const fs::path& p) {
+                                   MakeFifo(p.parent_path() / "pipe");
+                                   fs::create_symlink("pipe", p);
+                               },
+                               fs::file_type::symlink, "pipe"}),
+    [](const ::testing::TestParamInfo<NotAFile>& info) { return std::string(info.param.name); });
+
+// Saves killed between the temporary file and its rename leave ".preferences.XXXXXX"
+// files; the next start removes them and nothing else.
+TEST_F(PreferencesStoreTest, StrayTemporaryFilesOfKilledSavesAreRemovedAtStart) {
+    WritePrefsText("a = 3\n");
+    const fs::path folder = PrefsPath().parent_path();
+    const char* strays[] = {".preferences.Ab12Z9", ".preferences.ZZZZZZ", ".preferences.000000"};
+    const char* kept[] = {".preferences.bak", ".preferences.ABCDEFG", ".preferences.ABCDE", "preferences.AB12CD",
+                          ".other.AB12CD", ".preferences.AB-2CD", "x.preferences.AB12CD"};
+    for (const char* name : strays) std::ofstream(folder / name) << "half = 1\n";
+    for (const char* name : kept) std::ofstream(folder / name) << "mine\n";
+    fs::create_directory(folder / ".preferences.DIR123");  // only files of saves go
+
+    EXPECT_EQ(ApplicationPreferences().GetInteger("a"), 3);
+    for (const char* name : strays) EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const char* name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_TRUE(fs::is_directory(folder / ".preferences.DIR123"));
+}
+
+// Through a symbolic link the saves' temporary files lie beside the file linked to.
+TEST_F(PreferencesStoreTest, StrayTemporaryFilesBesideALinkedFileAreRemoved) {
+    const fs::path elsewhere = Root() / "dotfiles" / "prefs";
+    fs::create_directories(elsewhere.parent_path());
+    std::ofstream(elsewhere) << "a = 1\n";
+    std::ofstream(elsewhere.parent_path() / ".prefs.q1W2e3") << "half\n";
+    fs::create_directories(PrefsPath().parent_path());
+    fs::create_symlink(elsewhere, PrefsPath());
+
+    EXPECT_EQ(ApplicationPreferences().GetInteger("a"), 1);
+    EXPECT_FALSE(fs::exists(elsewhere.parent_path() / ".prefs.q1W2e3"));
+}
+
 TEST_F(PreferencesStoreTest, OversizedFileReadsAsAbsent) {
     std::string text;
     while (text.size() <= PreferencesStore::kMaxFileBytes) text += "a = 5\n";
@@ -133,12 +288,6 @@ TEST_F(PreferencesStoreTest, SetRefusesKeysThatCannotBeReadBack) {
     ASSERT_EQ(store.Synchronize(), PreferencesSave::kSaved);
     StartNewRun();
     EXPECT_EQ(ApplicationPreferences().GetInteger("a b"), 1);
-}
-
-int CountLinesWith(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
 }
 
 // Ways the folder or the file cannot be written, possible even for the superuser.

@@ -22,6 +22,7 @@
 #include "platform/services/SerialPortDiscovery.h"
 #include "sim/PseudoTerminal.h"
 #include "tests/support/IsolatedSerialPorts.h"
+#include "tests/support/PortPixelsCompare.h"
 #include "tests/support/PreferencesFixture.h"
 #include "tests/support/PseudoTerminalPeer.h"
 #include "tests/support/RecordingSerialDevice.h"
@@ -92,21 +93,8 @@ protected:
     // Whether the data window shows in box what the reference shows after draw.
     bool Shows(const Rect& box, const std::function<void(DataWindow&)>& draw) {
         draw(*reference_);
-        return SamePixels(*GetWindowPort(dataWindow_->GetDataWindow()),
-                          *GetWindowPort(reference_->GetDataWindow()), box);
-    }
-
-    static bool SamePixels(const GrafPort& a, const GrafPort& b, const Rect& box) {
-        for (int v = box.top; v < box.bottom; ++v)
-            for (int h = box.left; h < box.right; ++h)
-                if (PixelAt(a, h, v) != PixelAt(b, h, v)) return false;
-        return true;
-    }
-
-    static uint32_t PixelAt(const GrafPort& port, int h, int v) {
-        const PixMap& pm = port.pixMap;
-        const uint8_t* p = pm.baseAddr + (v - pm.bounds.top) * pm.RowBytes() + (h - pm.bounds.left) * 4;
-        return uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        return SamePortPixels(*GetWindowPort(dataWindow_->GetDataWindow()),
+                              *GetWindowPort(reference_->GetDataWindow()), box);
     }
 
 public:

@@ -82,12 +82,7 @@ protected:
         return view;
     }
 
-    static bool AnythingDrawn(const GrafPort& port, const Rect& box) {
-        for (int v = box.top; v < box.bottom; ++v)
-            for (int h = box.left; h < box.right; ++h)
-                if (PixelAt(port, h, v) != 0) return true;
-        return false;
-    }
+    static bool AnythingDrawn(const GrafPort& port, const Rect& box) { return CountPixelsOtherThan(port, box, 0) > 0; }
 
     Point origin_;
     std::vector<Rect> boxes_;

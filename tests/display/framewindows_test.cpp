@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/support/FramePipelineFixture.h"
+#include "tests/support/TextReference.h"
 
 namespace {
 
@@ -184,10 +185,39 @@ TEST_F(FrameWindowsTest, ChannelImagesAreScaledIntoFixedSlots) {
     FillFrame(*blue_, [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y), 3}; });
     group_->DrawChannelsWindow();
     WindowPtr w = group_->GetChannelsWindow();
-    EXPECT_EQ(WindowPixel(w, 0, 0), (Rgb{0, 0, 1}));
+    EXPECT_EQ(WindowPixel(w, 0, 11), (Rgb{0, 5, 1}));  // below the strip's name
     EXPECT_EQ(WindowPixel(w, 79, 119), (Rgb{39, 59, 1}));
     EXPECT_EQ(WindowPixel(w, 79, 120), (Rgb{39, 0, 2}));
     EXPECT_EQ(WindowPixel(w, 10, 179), (Rgb{5, 29, 2}));
+}
+
+// Each strip names its colour in its top-left corner, red on a black patch just big
+// enough for the name, so that it reads on a bright image; the image shows round it.
+TEST_F(FrameWindowsTest, EachChannelStripNamesItsColour) {
+    Build();
+    for (GWorldWrapper* channel : {red_.get(), green_.get(), blue_.get()}) FillFrame(*channel, kWhite);
+    group_->DrawChannelsWindow();
+    WindowPtr w = group_->GetChannelsWindow();
+    const char* names[] = {"Red", "Green", "Blue"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const int top = 120 * i;
+        SetPort(GetWindowPort(w));
+        TextSize(9);
+        const int patchRight = TextWidthOf(names[i]) + 4;
+        const auto reference = RedTextOnBlack(160, 360, {{names[i], 2, top + 9}}, 9);
+        int differing = 0, ink = 0;
+        for (int v = top; v < top + 11; ++v)
+            for (int h = 0; h < patchRight; ++h) {
+                differing += WindowPixel(w, h, v) != GetPixel(*reference, h, v);
+                ink += WindowPixel(w, h, v) != kBlack;
+            }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(ink, 10);
+        for (Point p : {Point{int16_t(top), int16_t(patchRight)}, Point{int16_t(top + 11), 0},
+                        Point{int16_t(top + 11), int16_t(patchRight - 1)}, Point{int16_t(top + 119), 159}})
+            EXPECT_EQ(WindowPixel(w, p.h, p.v), kWhite) << p.h << "," << p.v;
+    }
 }
 
 TEST_F(FrameWindowsTest, GoalCrossIsDrawnAtUnscaledBufferCoordinatesInAShrunkWindow) {

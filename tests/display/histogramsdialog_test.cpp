@@ -19,6 +19,7 @@
 #include "image/GWorldWrapper.h"
 #include "processing/RawFrameProcessor.h"
 #include "tests/support/FrameAccess.h"
+#include "tests/support/TextReference.h"
 #include "tests/support/ToolboxFixture.h"
 
 namespace {
@@ -273,6 +274,38 @@ TEST_F(HistogramsDialogTest, DrawTheDialogPaintsAroundTheItems) {
     EXPECT_EQ(port->fgColor, (RGBColor{0, 0, 0}));
     EXPECT_EQ(port->bkColor, (RGBColor{0, 0, 0}));  // the dialog's own, after the plots' copies
     EXPECT_EQ(port->pnSize, (Point{1, 1}));
+}
+
+// Each plot is named in the strip above its frame, and stays named when the plots are
+// drawn again.
+TEST_F(HistogramsDialogTest, EachHistogramIsNamedAboveItsPlot) {
+    struct Label {
+        const char* name;
+        int h, v;  // the plot's frame's top-left corner
+    };
+    const Label labels[] = {{"Value", 10, 10}, {"Red", 300, 10}, {"Green", 10, 100}, {"Blue", 300, 100}};
+    std::vector<TextAt> texts;
+    for (const Label& l : labels) texts.push_back({l.name, l.h, l.v - 1});
+    const auto reference = RedTextOnBlack(590, 220, texts, 9);
+    ShowDialog();
+    GrafPtr port = Port();
+    auto expectLabels = [&](const char* when) {
+        for (const Label& l : labels) {
+            int differing = 0, ink = 0;
+            for (int v = l.v - 10; v < l.v; ++v)
+                for (int h = l.h; h < l.h + 100; ++h) {
+                    differing += PortPixel(port, h, v) != GetPixel(*reference, h, v);
+                    ink += PortPixel(port, h, v) != kBlack;
+                }
+            EXPECT_EQ(differing, 0) << l.name << " " << when;
+            EXPECT_GT(ink, 10) << l.name << " " << when;
+        }
+    };
+    expectLabels("shown");
+    auto frame = MakeFrame(16, 16);
+    FillFrame(*frame, [](int x, int y) { return Rgb{uint8_t(16 * x), uint8_t(16 * y), 200}; });
+    dialog->UpdateHistograms(frame.get(), frame->GetDim());
+    expectLabels("after new histograms");
 }
 
 TEST_F(HistogramsDialogTest, AutomaticLevelsFromTheHistograms) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/DataWindow.h"
 #include "app/PrefFile.h"
 #include "display/Histogram.h"
 #include "platform/Menus.h"
 #include "tests/support/FramePipelineFixture.h"
+#include "tests/support/PortPixelsCompare.h"
 
 namespace {
 
@@ -164,6 +168,49 @@ TEST_F(RegionsTest, AutoguideRectangleNeedsAMountPortEvenToBeCleared) {
     EXPECT_EQ(group_->GetAutoGuideBoundsRect(), kUndefined);
     group_->DefineAutoGuideRect(true);
     EXPECT_EQ(host().Beeps(), 2);
+}
+
+// The refused shift-click says why in the data window's port message lines; a refused
+// clearing and an accepted shift-click say nothing there.
+class RegionsMessageTest : public RegionsTest {
+protected:
+    static constexpr Rect kMessageLines{296, 0, 324, 320};
+
+    // Whether the data window's message lines show what a data window of its own shows
+    // after say.
+    bool MessageLinesShow(const std::function<void(DataWindow&)>& say) {
+        DataWindow reference;
+        say(reference);
+        return SamePortPixels(*GetWindowPort(dataWindow_->GetDataWindow()),
+                              *GetWindowPort(reference.GetDataWindow()), kMessageLines);
+    }
+    // No text: one colour all over.
+    bool MessageLinesShowNothing() {
+        const GrafPort& port = *GetWindowPort(dataWindow_->GetDataWindow());
+        return CountPixelsOtherThan(port, kMessageLines, PortPixelAt(port, kMessageLines.left, kMessageLines.top)) == 0;
+    }
+};
+
+TEST_F(RegionsMessageTest, ShiftClickWithoutAMountPortSaysWhereToSetOne) {
+    const auto noMountPort = [](DataWindow& d) { d.DrawPortMessage("no mount port: Misc > Serial Ports", ""); };
+    Build();
+    ASSERT_FALSE(MessageLinesShow(noMountPort)) << "the window shows the message already";
+    group_->DefineAutoGuideRect(true);
+    EXPECT_EQ(host().Beeps(), 1);
+    EXPECT_TRUE(MessageLinesShowNothing());
+
+    PressInLevelAdjustedWindow(100, 100, shiftKey);
+    EXPECT_EQ(host().Beeps(), 2);
+    EXPECT_EQ(group_->GetAutoGuideBoundsRect(), kUndefined);
+    EXPECT_TRUE(MessageLinesShow(noMountPort));
+}
+
+TEST_F(RegionsMessageTest, ShiftClickWithAMountPortSaysNothing) {
+    Build();
+    GiveMountPort();
+    PressInLevelAdjustedWindow(100, 100, shiftKey);
+    EXPECT_EQ(host().Beeps(), 0);
+    EXPECT_TRUE(MessageLinesShowNothing());
 }
 
 // ---- Long-exposure rectangle: command-click ----

@@ -1,6 +1,7 @@
 // The scopecam program as a process: its flags, headless snapshots and signals.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -243,6 +244,28 @@ TEST(Process, AHeadlessRunWithoutACameraRunsItsFramesAndEnds) {
     EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("scopecam: no camera; running without one"), std::string::npos) << run.output;
+}
+
+// A FIFO where the preferences file belongs would hold the start for ever if it were
+// opened: the run starts with the defaults, says so once and leaves the FIFO as it is.
+// The time bound guards against a hang only.
+TEST(Process, AFifoInPlaceOfThePreferencesFileDoesNotHoldTheStart) {
+    const fs::path home = TempDir("fifo-preferences");
+    fs::create_directories(home / "scopecam");
+    const fs::path prefs = home / "scopecam" / "preferences";
+    ASSERT_EQ(mkfifo(prefs.c_str(), 0600), 0);
+    const ChildResult run =
+        RunChild({"env", "XDG_CONFIG_HOME=" + home.string(), SCOPECAM_BINARY, "--headless", "--camera", "test",
+                  "--frames", "30"},
+                 std::chrono::seconds(10));
+    EXPECT_FALSE(run.timedOut) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string told = "Preferences cannot be read from " + prefs.string();
+    const size_t first = run.output.find(told);
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(told, first + 1), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_fifo(prefs));
+    fs::remove_all(home);
 }
 
 TEST(Process, SigtermEndsARunningProgramCleanly) {

@@ -1,5 +1,6 @@
-// The system beep's tone, and the beep on a sound output that writes to a file or on
-// none at all (no display needed).
+// The system beep's tone, the beep on a sound output that writes to a file or on none
+// at all (no display needed), and on the desktop without a sound device: no word from
+// the audio library on standard error, and the menu bar flashes.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,7 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Events.h"
+#include "platform/Menus.h"
+#include "platform/NightPalette.h"
 #include "platform/host/SdlBeeper.h"
+#include "tests/gui/DesktopFixture.h"
 
 namespace {
 
@@ -83,9 +88,65 @@ TEST(SdlBeeper, BeepPlaysTheToneOnTheSoundOutput) {
 TEST(SdlBeeper, WithoutSoundBeepsAreSilentAndHarmless) {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-output");
     SdlBeeper beeper;
-    beeper.Beep();
-    beeper.Beep();
+    EXPECT_EQ(beeper.Beep(), BeepSound::kNoSoundDevice);
+    EXPECT_EQ(beeper.Beep(), BeepSound::kNoSoundDevice);
     EXPECT_FALSE(beeper.HasSound());
+}
+
+// A machine whose ALSA knows no sound card, whatever this one has: SDL's ALSA output
+// with a configuration whose default device names a card that does not exist. ALSA
+// says so on standard error unless told otherwise.
+class NoSoundCard {
+public:
+    NoSoundCard()
+        : folder_(std::filesystem::temp_directory_path() / ("scopecam-nocard-" + std::to_string(getpid()))),
+          driver_("SDL_AUDIODRIVER", "alsa"),
+          config_("ALSA_CONFIG_PATH", (folder_ / "asound.conf").string()) {
+        std::filesystem::create_directories(folder_);
+        std::ofstream(folder_ / "asound.conf") << "pcm.!default { type hw card \"scopecam-no-such-card\" }\n";
+    }
+    ~NoSoundCard() { std::filesystem::remove_all(folder_); }
+
+private:
+    std::filesystem::path folder_;
+    ScopedEnv driver_;
+    ScopedEnv config_;
+};
+
+TEST(SdlBeeper, WithoutASoundCardTheAudioLibrarySaysNothing) {
+    NoSoundCard noCard;
+    SdlBeeper beeper;
+    ::testing::internal::CaptureStderr();
+    const BeepSound first = beeper.Beep();
+    const BeepSound second = beeper.Beep();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(first, BeepSound::kNoSoundDevice);
+    EXPECT_EQ(second, BeepSound::kNoSoundDevice);
+    EXPECT_FALSE(beeper.HasSound());
+}
+
+using SdlBeepDesktopTest = DesktopTest;
+
+// The program's beep on the desktop of a machine without sound: nothing on standard
+// error, and the menu bar flashes in its place.
+TEST_F(SdlBeepDesktopTest, WithoutASoundCardTheBeepFlashesTheMenuBarQuietly) {
+    NoSoundCard noCard;
+    RegisterMenuTemplate({1, "File", {{"Quit", 'Q'}}});
+    RegisterMenuBarTemplate(1, {1});
+    SetMenuBar(GetNewMBar(1));
+    WindowPtr bar = nullptr;
+    for (WindowPtr w = FirstWindow(); w != nullptr; w = NextWindow(w))
+        if (w->role == WindowRole::kMenuBar) bar = w;
+    ASSERT_NE(bar, nullptr);
+    const auto redAt = [bar](int h, int v) { return bar->pixMap.baseAddr[v * bar->pixMap.RowBytes() + 4 * h + 1]; };
+    EXPECT_EQ(redAt(1000, 5), 0);
+
+    ::testing::internal::CaptureStderr();
+    SysBeep(1);
+    SysBeep(1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(MenuBarFlashing());
+    EXPECT_EQ(redAt(1000, 5), night::kHighlight.red >> 8);
 }
 
 }  // namespace

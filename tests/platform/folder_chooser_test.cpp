@@ -273,14 +273,15 @@ public:
     int width = 0, height = 0, rowBytes = 0;
     std::vector<uint8_t> pixels;
 
-    void Beep() override {
-        HeadlessHost::Beep();
+    BeepSound Beep() override {
+        const BeepSound sound = HeadlessHost::Beep();
         DialogPtr dialog = GetDialogFromWindow(FrontWindow());
         ControlHandle item = nullptr;
         GetDialogItem(dialog, kFolderChooserMessage, nullptr, &item, nullptr);
         Str255 text;
         GetDialogItemText(item, text);
         messages.push_back(PascalToString(text));
+        return sound;
     }
     std::vector<std::string> messages;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Events.h"
 #include "platform/Menus.h"
 #include "platform/NightPalette.h"
 #include "platform/Toolbox.h"
@@ -52,7 +53,9 @@ protected:
     void SetUp() override {
         auto host = std::make_unique<RecordingHost>();
         host_ = host.get();
-        InitToolbox(std::move(host), std::make_unique<VirtualClock>());
+        auto clock = std::make_unique<VirtualClock>();
+        clock_ = clock.get();
+        InitToolbox(std::move(host), std::move(clock));
         RegisterMenuTemplate({kAlpha, "Alpha", {
             {"One", 'O'},          // 1
             {"-"},                 // 2
@@ -66,6 +69,7 @@ protected:
     void TearDown() override { ShutdownToolbox(); }
 
     RecordingHost& host() { return *host_; }
+    VirtualClock& clock() { return *clock_; }
 
     static Point Center(const Rect& r) {
         return Point{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)};
@@ -85,6 +89,7 @@ protected:
 
 private:
     RecordingHost* host_ = nullptr;
+    VirtualClock* clock_ = nullptr;
 };
 
 long Choice(int16_t menu, int16_t item) { return (long(menu) << 16) | item; }
@@ -215,6 +220,89 @@ TEST_F(MenusTest, TheBarIsItsOwnWindowAcrossTheScreen) {
     };
     EXPECT_GT(inkIn(GetMenuTitleRect(kAlpha)), 10);
     EXPECT_EQ(inkIn(MakeRect(1000, 0, 1100, kMenuBarHeight)), 0);
+}
+
+WindowPtr MenuBarWindow() {
+    for (WindowPtr w = FirstWindow(); w != nullptr; w = NextWindow(w))
+        if (w->role == WindowRole::kMenuBar) return w;
+    return nullptr;
+}
+
+// The bar's pixels, 0x00RRGGBB, row by row.
+std::vector<uint32_t> BarPixels() {
+    WindowPtr bar = MenuBarWindow();
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < RectHeight(bar->portRect); ++y)
+        for (int x = 0; x < RectWidth(bar->portRect); ++x) {
+            const uint8_t* p = bar->pixMap.baseAddr + y * bar->pixMap.RowBytes() + 4 * x;
+            pixels.push_back((uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]);
+        }
+    return pixels;
+}
+
+uint32_t BarPixel(int x, int y) { return BarPixels()[size_t(y * RectWidth(MenuBarWindow()->portRect) + x)]; }
+
+constexpr uint32_t RedPixel(const RGBColor& c) { return uint32_t(c.red >> 8) << 16; }
+
+// A beep that cannot be heard flashes the bar: highlighted all across in the night
+// palette until a wait or loop of the toolbox finds the moment over. The wait does not
+// sleep past it.
+TEST_F(MenusTest, ABeepThatCannotBeHeardFlashesTheBarForAMoment) {
+    const std::vector<uint32_t> before = BarPixels();
+    host().SetSoundDevice(false);
+    SysBeep(1);
+    EXPECT_EQ(host().Beeps(), 1);
+    EXPECT_TRUE(MenuBarFlashing());
+    const std::vector<uint32_t> flashed = BarPixels();
+    EXPECT_EQ(BarPixel(1000, 5), RedPixel(night::kHighlight));
+    EXPECT_EQ(BarPixel(1000, kMenuBarHeight - 1), RedPixel(night::kSeparator));
+    for (uint32_t p : flashed) {
+        EXPECT_EQ(p & 0xFFFF, 0u);
+        EXPECT_LE(p >> 16, night::kMaxLevel);
+    }
+
+    EventRecord event;
+    host().ForgetLastWait();
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &event, 60, nullptr));
+    ASSERT_TRUE(host().LastWait().has_value());
+    EXPECT_LE(host().LastWait()->micros, 100000u);  // 6 ticks, not the 60 asked for
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &event, 0, nullptr));
+    EXPECT_FALSE(MenuBarFlashing());
+    EXPECT_EQ(BarPixels(), before);
+    // Nothing is left to wake the wait.
+    host().ForgetLastWait();
+    WaitNextEvent(everyEvent, &event, 60, nullptr);
+    ASSERT_TRUE(host().LastWait().has_value());
+    EXPECT_EQ(host().LastWait()->micros, 1000000u);
+}
+
+TEST_F(MenusTest, ABeepThatIsHeardLeavesTheBarAlone) {
+    const std::vector<uint32_t> before = BarPixels();
+    SysBeep(1);
+    EXPECT_EQ(host().Beeps(), 1);
+    EXPECT_FALSE(MenuBarFlashing());
+    EXPECT_EQ(BarPixels(), before);
+}
+
+// A second beep during a flash keeps the bar flashed for a whole moment from then; a
+// title highlighted meanwhile stays highlighted after it.
+TEST_F(MenusTest, AFlashDuringAFlashLastsFromTheLaterBeep) {
+    host().SetSoundDevice(false);
+    SysBeep(1);
+    clock().AdvanceTicks(4);
+    SysBeep(1);
+    const std::vector<uint32_t> flashed = BarPixels();
+    clock().AdvanceTicks(4);
+    PresentWindowsNow();
+    EXPECT_TRUE(MenuBarFlashing());
+    HiliteMenu(kBeta);
+    EXPECT_EQ(BarPixels(), flashed);
+    clock().AdvanceTicks(3);
+    PresentWindowsNow();
+    EXPECT_FALSE(MenuBarFlashing());
+    const Rect beta = GetMenuTitleRect(kBeta);
+    EXPECT_EQ(BarPixel(beta.left + 1, beta.top + 1), RedPixel(night::kHighlight));
+    EXPECT_EQ(BarPixel(1000, 5), 0u);
 }
 
 // Counts pixels with any red in a rectangle of the last pull-down shown.

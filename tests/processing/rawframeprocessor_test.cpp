@@ -197,7 +197,8 @@ TEST_F(RawFrameProcessorTest, GreenChannelGreysTheLevelAdjustedFrameWhileTheChan
         EXPECT_EQ(WindowPixel(group_->GetLevelAdjustedFrameWindow(), p.h, p.v), (Rgb{g, g, g}));
     }
     // Each channel image is a quarter-size grey image of its own channel, and the
-    // channels window shows them one above the other.
+    // channels window shows them one above the other (apart from the top-left corner
+    // of each strip, which holds its name).
     WindowPtr channels = group_->GetChannelsWindow();
     for (int y : {0, 3, 60, 119}) {
         for (int x : {0, 9, 80, 159}) {
@@ -205,6 +206,7 @@ TEST_F(RawFrameProcessorTest, GreenChannelGreysTheLevelAdjustedFrameWhileTheChan
             EXPECT_EQ(GetPixel(*red_, x, y), (Rgb{c.r, c.r, c.r}));
             EXPECT_EQ(GetPixel(*green_, x, y), (Rgb{c.g, c.g, c.g}));
             EXPECT_EQ(GetPixel(*blue_, x, y), (Rgb{c.b, c.b, c.b}));
+            if (y < 11 && x < 40) continue;
             EXPECT_EQ(WindowPixel(channels, x, y), (Rgb{c.r, c.r, c.r}));
             EXPECT_EQ(WindowPixel(channels, x, y + 120), (Rgb{c.g, c.g, c.g}));
             EXPECT_EQ(WindowPixel(channels, x, y + 240), (Rgb{c.b, c.b, c.b}));
