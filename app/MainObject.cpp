@@ -1,5 +1,7 @@
 #include "app/MainObject.h"
 
+#include "app/PortAssignment.h"
+
 #include <csignal>
 
 #include "app/CaptureChoice.h"
@@ -87,6 +89,7 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     });
     MenuBarInit();
     RestoreRememberedSettings();
+    AssignRememberedPorts(*serialInterface, dataWindow);
     // A key released while a dialog or menu holds the loop (an arrow that moved the
     // mount) is handled at once.
     SetModalKeyUpHandler([this](const EventRecord& event) {

@@ -8,6 +8,8 @@
 // A stored -2 reads as absent, as does a value that is missing or not an integer.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "processing/Debayerize.h"
@@ -36,6 +38,9 @@ public:
     // two); anything else reads as absent.
     bool ReadHistogramScaleItem(short& item);
     bool ReadFocusSquareSide(int& side);
+    // The port functions kept by each port's lasting name (see SerialPortDiscovery):
+    // the numbers of the port dialog's popup items, dividers left out.
+    std::map<std::string, int32_t> ReadPortFunctions();
 
     void WriteDeBayerize(bool debayerize);
     void WriteBayerPattern(BayerColor pattern);
@@ -50,4 +55,5 @@ public:
     void WriteMovieHeader(const std::string& header);
     void WriteHistogramScaleItem(short item);
     void WriteFocusSquareSide(int side);
+    void WritePortFunction(const std::string& lastingName, int32_t function);
 };

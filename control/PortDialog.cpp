@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/DataWindow.h"
+#include "app/PrefFile.h"
 #include "control/SerialInterface.h"
 #include "platform/Dialogs.h"
 #include "platform/QuickDraw.h"
@@ -94,10 +95,24 @@ int SerialInterface::BeginPortConfiguration() {
 // not flicker; and only the ports opened afresh are brought to rest.
 void SerialInterface::FinishPortConfiguration(const std::vector<int32_t>* chosen) {
     std::vector<bool> fresh;
-    if (chosen) fresh = OpenChosenPorts(*chosen);
+    if (chosen) {
+        fresh = OpenChosenPorts(*chosen);
+        RememberPortFunctions(*chosen);
+    }
     FreePortPaths();
     if (std::find(fresh.begin(), fresh.end(), true) != fresh.end()) BringFreshPortsToRest(fresh);
     if (chosen) ShowLostRows();
+}
+
+// The functions chosen go to the preferences under each port's lasting name (a port
+// that could not be opened keeps its choice for the next run); pseudo terminals, gone
+// with their programs, are not kept.
+void SerialInterface::RememberPortFunctions(const std::vector<int32_t>& chosen) const {
+    PrefFile prefs;
+    for (size_t i = 0; i < portPaths.size(); ++i) {
+        const std::string name = SerialPorts().LastingName(portPaths[i]);
+        if (!name.empty()) prefs.WritePortFunction(name, i < chosen.size() ? chosen[i] : kNoFtn);
+    }
 }
 
 // A port keeps the function it had at the last dialog while it is listed at the same

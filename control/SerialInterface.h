@@ -178,6 +178,7 @@ private:
     // Moves the held ports to their places in the new list (by path); closes those
     // no longer listed.
     void KeepHeldPortsListed();
+    void RememberPortFunctions(const std::vector<int32_t>& chosen) const;
     void FitFunctionsToPorts(size_t count);
     // Applies the chosen functions; returns, by port, which were opened afresh.
     std::vector<bool> OpenChosenPorts(const std::vector<int32_t>& chosen);

@@ -344,6 +344,14 @@ std::optional<std::string> UnquoteText(std::string_view quoted) {
 
 }  // namespace
 
+std::vector<std::string> PreferencesStore::KeysStartingWith(const std::string& prefix) {
+    LoadOnce();
+    std::vector<std::string> keys;
+    for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.rfind(prefix, 0) == 0; ++it)
+        keys.push_back(it->first);
+    return keys;
+}
+
 std::optional<std::string> PreferencesStore::GetString(const std::string& key) {
     LoadOnce();
     auto it = values_.find(key);

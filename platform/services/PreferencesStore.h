@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 enum class PreferencesSave {
     kSaved,             // the file now holds every value
@@ -43,6 +44,8 @@ public:
     // Nothing when the key is absent or its value is not such a quoted text.
     std::optional<std::string> GetString(const std::string& key);
     bool SetString(const std::string& key, const std::string& value);
+    // Every key that begins with prefix, in order.
+    std::vector<std::string> KeysStartingWith(const std::string& prefix);
     // Saves every value to the file.
     PreferencesSave Synchronize();
     // Forgets the values in memory: the next read takes them from the file again.

@@ -126,6 +126,21 @@ void SerialPortDiscovery::SetSystemFolders(const std::string& sysClassTty, const
     devFolder_ = devFolder;
 }
 
+std::string SerialPortDiscovery::LastingName(const std::string& path) const {
+    std::error_code deviceError;
+    const fs::path device = fs::canonical(path, deviceError);
+    if (!deviceError) {
+        std::error_code listError;
+        for (const auto& link : fs::directory_iterator(fs::path(devFolder_) / "serial" / "by-id", listError)) {
+            std::error_code linkError;
+            const fs::path target = fs::canonical(link.path(), linkError);
+            if (!linkError && target == device) return link.path().string();
+        }
+    }
+    const std::string resolved = deviceError ? path : device.string();
+    return resolved.rfind("/dev/pts/", 0) == 0 ? std::string() : path;
+}
+
 SerialPortDiscovery& SerialPorts() {
     static SerialPortDiscovery discovery;
     return discovery;

@@ -30,6 +30,11 @@ public:
     std::vector<SerialPortEntry> ListMachinePorts() const;
 
     void AddGivenPort(const std::string& path, const std::string& label = "");
+    // The name that stays with a device between plug-ins and restarts: its link in
+    // <dev>/serial/by-id (adapter model and serial number) when it has one, else the
+    // path itself. Empty for a pseudo terminal, which lasts only as long as the
+    // program behind it.
+    std::string LastingName(const std::string& path) const;
     void ClearGivenPorts() { given_.clear(); }
     const std::vector<SerialPortEntry>& GivenPorts() const { return given_; }
 

@@ -11,6 +11,8 @@
 
 #include "display/HistogramsDialog.h"
 #include "platform/Menus.h"
+#include "platform/services/SerialPortDiscovery.h"
+#include "sim/PseudoTerminal.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ObservingFixture.h"
 
@@ -156,6 +158,78 @@ TEST_F(PreferencesSession, FoldersHeadersScaleAndFocusSquareSurviveARestart) {
     EXPECT_FALSE(IsMenuItemEnabled(GetMenuHandle(kFileMenu), kBatchItem));
     EXPECT_TRUE(IsMenuItemEnabled(GetMenuHandle(kFileMenu), kRecordMovieItem));
     EXPECT_EQ(app().GetWebcamInterface()->GetMovieFolder().folder, movies.path());
+}
+
+// The device folder the port list looks in for lasting names, for one test.
+class DeviceFolder {
+public:
+    DeviceFolder() {
+        std::filesystem::create_directories(ByIdFolder());
+        SerialPorts().SetSystemFolders("/sys/class/tty", folder_.path());
+    }
+    ~DeviceFolder() { SerialPorts().SetSystemFolders("/sys/class/tty", "/dev"); }
+    // Points the adapter's by-id link at a device, as udev does when it is plugged in.
+    void Link(const std::string& name, const std::string& device) {
+        const std::filesystem::path link = ByIdFolder() / name;
+        std::filesystem::remove(link);
+        if (!device.empty()) std::filesystem::create_symlink(device, link);
+    }
+
+private:
+    std::filesystem::path ByIdFolder() const { return std::filesystem::path(folder_.path()) / "serial" / "by-id"; }
+    TempFolder folder_{"scopecam-dev"};
+};
+
+// The mount's adapter keeps its function from one night to the next by its by-id name,
+// whatever tty it comes back as; gone, it is said and its function goes to no other
+// port. Pseudo terminals without such a name are not kept.
+TEST_F(PreferencesSession, PortsKeepTheirFunctionsByTheirLastingNames) {
+    DeviceFolder dev;
+    PseudoTerminal first;
+    ASSERT_TRUE(first.IsOpen()) << first.Error();
+    dev.Link("usb-Mount_Adapter_A1-if00-port0", first.PortPath());
+    SerialPorts().AddGivenPort(first.PortPath());
+    Start(TestPatternOptions());
+    SerialInterface* serial = app().GetSerialInterface();
+    ASSERT_EQ(serial->BeginPortConfiguration(), 1);
+    const std::vector<int32_t> mount{SerialInterface::kAutoGuideFtn};
+    serial->FinishPortConfiguration(&mount);
+    ASSERT_GE(serial->GetPortDescriptor(0), 0);
+    EXPECT_NE(ReadPrefsText().find("/serial/by-id/usb-Mount_Adapter_A1-if00-port0 = 3"), std::string::npos)
+        << ReadPrefsText();
+    EXPECT_EQ(ReadPrefsText().find("/dev/pts/"), std::string::npos) << "a pseudo terminal is not kept";
+
+    // The next night the adapter is another tty, and a second port is listed first.
+    NextRun();
+    PseudoTerminal other;
+    PseudoTerminal second;
+    ASSERT_TRUE(other.IsOpen() && second.IsOpen());
+    dev.Link("usb-Mount_Adapter_A1-if00-port0", second.PortPath());
+    SerialPorts().ClearGivenPorts();
+    SerialPorts().AddGivenPort(other.PortPath());
+    SerialPorts().AddGivenPort(second.PortPath());
+    Start(TestPatternOptions());
+    serial = app().GetSerialInterface();
+    ASSERT_EQ(serial->GetPortFunctions().size(), 2u);
+    EXPECT_EQ(serial->GetPortFunctions()[0], SerialInterface::kNoFtn);
+    EXPECT_EQ(serial->GetPortFunctions()[1], SerialInterface::kAutoGuideFtn);
+    EXPECT_GE(serial->GetPortDescriptor(1), 0) << "opened as the dialog's OK opens it";
+    EXPECT_LT(serial->GetPortDescriptor(0), 0);
+
+    // The night after, the adapter is not plugged in: said once, and the other port
+    // stays unused.
+    NextRun();
+    dev.Link("usb-Mount_Adapter_A1-if00-port0", "");
+    SerialPorts().ClearGivenPorts();
+    SerialPorts().AddGivenPort(other.PortPath());
+    testing::internal::CaptureStderr();
+    Start(TestPatternOptions());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("usb-Mount_Adapter_A1-if00-port0 of the last run is not here"), std::string::npos) << said;
+    serial = app().GetSerialInterface();
+    for (size_t i = 0; i < serial->GetPortFunctions().size(); ++i)
+        EXPECT_EQ(serial->GetPortFunctions()[i], SerialInterface::kNoFtn) << i;
+    EXPECT_LT(serial->GetPortDescriptor(0), 0);
 }
 
 }  // namespace
