@@ -41,10 +41,11 @@ void SetDesktopHints() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The pixels are made by the processor and shown one to one, and a window may
-    // present many times a frame (menus, sliders): the software renderer does that
-    // without a graphics context per window or a wait for the display's refresh.
-    // Its frames go to the X server as they are, not through an OpenGL texture. The
-    // environment's SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still win.
+    // present many times a frame (menus, sliders): each window's own surface (shared
+    // memory with the X server) takes them without a graphics context per window or
+    // a wait for the display's refresh, never through an OpenGL texture. Should the
+    // environment's SDL_FRAMEBUFFER_ACCELERATION ask SDL to back the surfaces with a
+    // renderer, it takes the software one unless SDL_RENDER_DRIVER says otherwise.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     // A desktop program, not a game: keep the compositor and the screen saver.
