@@ -45,7 +45,9 @@ bool AssignMountPort(SerialInterface& serial, const std::string& path) {
 
 void AssignRememberedPorts(SerialInterface& serial, DataWindow* dataWindow) {
     std::map<std::string, int32_t> kept = PrefFile().ReadPortFunctions();
-    std::erase_if(kept, [](const auto& entry) { return entry.second == SerialInterface::kNoFtn; });
+    std::erase_if(kept, [](const auto& entry) {
+        return entry.second == SerialInterface::kNoFtn || !SerialInterface::IsPortFunction(entry.second);
+    });
     if (kept.empty()) return;
     const int count = serial.BeginPortConfiguration();
     const std::vector<std::string> paths = serial.GetPortPathList();

@@ -26,13 +26,6 @@ constexpr const char* kHistogramScaleKey = "histogramScale";
 constexpr const char* kFocusSquareSideKey = "focusSquareSide";
 // One key per port: the prefix, then the port's lasting name.
 constexpr const char* kPortFunctionPrefix = "port ";
-// The port dialog's popup: items 1 to 13, of which 2, 4, 9 and 12 divide the groups.
-constexpr int32_t kFirstPortFunction = 1;
-constexpr int32_t kLastPortFunction = 13;
-bool IsPortFunction(int32_t value) {
-    return value >= kFirstPortFunction && value <= kLastPortFunction && value != 2 && value != 4 && value != 9 &&
-           value != 12;
-}
 constexpr int32_t kFirstScaleItem = 1;
 constexpr int32_t kLastScaleItem = 5;
 constexpr int32_t kSmallestFocusSquare = 16;
@@ -169,7 +162,7 @@ std::map<std::string, int32_t> PrefFile::ReadPortFunctions() {
     const std::string prefix = kPortFunctionPrefix;
     for (const std::string& key : store.KeysStartingWith(prefix)) {
         std::optional<int32_t> value = store.GetInteger(key);
-        if (value && IsPortFunction(*value) && key.size() > prefix.size()) functions[key.substr(prefix.size())] = *value;
+        if (value && key.size() > prefix.size()) functions[key.substr(prefix.size())] = *value;
     }
     return functions;
 }

@@ -38,8 +38,8 @@ public:
     // two); anything else reads as absent.
     bool ReadHistogramScaleItem(short& item);
     bool ReadFocusSquareSide(int& side);
-    // The port functions kept by each port's lasting name (see SerialPortDiscovery):
-    // the numbers of the port dialog's popup items, dividers left out.
+    // The port functions kept by each port's lasting name (see SerialPortDiscovery),
+    // as stored: the caller checks that each is a function.
     std::map<std::string, int32_t> ReadPortFunctions();
 
     void WriteDeBayerize(bool debayerize);

@@ -161,6 +161,12 @@ void SerialInterface::MarkPortLost(size_t i) {
     ShowLostRows();
 }
 
+// Every function but nothing and the mount's switches a camera line.
+bool SerialInterface::IsPortFunction(int32_t value) {
+    const auto function = static_cast<SerialPortFtn>(value);
+    return function == kNoFtn || function == kAutoGuideFtn || CarriesExposure(function) || CarriesAmplifier(function);
+}
+
 bool SerialInterface::CarriesExposure(SerialPortFtn function) {
     switch (function) {
         case kExposureDTRFtn:

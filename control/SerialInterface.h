@@ -40,6 +40,9 @@ public:
         kSV203Ftn = 13,                      // an SV203 board: exposure on pin 8, amplifier on pin 1
     };
 
+    // Whether value is one of the functions above (not a divider, nor out of range).
+    static bool IsPortFunction(int32_t value);
+
     enum CompassDirection : int32_t { kNorth = 0, kEast = 1, kSouth = 2, kWest = 3 };
 
     static constexpr int kMaxPorts = 8;
