@@ -232,4 +232,24 @@ TEST_F(PreferencesSession, PortsKeepTheirFunctionsByTheirLastingNames) {
     EXPECT_LT(serial->GetPortDescriptor(0), 0);
 }
 
+// A stored number that is no port function (a divider of the popup, a number from
+// nowhere) gives the port nothing.
+TEST_F(PreferencesSession, AStoredNumberThatIsNoFunctionIsLeftAlone) {
+    DeviceFolder dev;
+    PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.IsOpen()) << terminal.Error();
+    dev.Link("usb-Board_B2-if00-port0", terminal.PortPath());
+    SerialPorts().AddGivenPort(terminal.PortPath());
+    const std::string name = SerialPorts().LastingName(terminal.PortPath());
+    for (int32_t stored : {2, 12, 14, -1}) {
+        WritePrefsText("port " + name + " = " + std::to_string(stored) + "\n");
+        NextRun();
+        Start(TestPatternOptions());
+        SerialInterface* serial = app().GetSerialInterface();
+        for (size_t i = 0; i < serial->GetPortFunctions().size(); ++i)
+            EXPECT_EQ(serial->GetPortFunctions()[i], SerialInterface::kNoFtn) << stored;
+        EXPECT_LT(serial->GetPortDescriptor(0), 0) << stored;
+    }
+}
+
 }  // namespace
