@@ -88,6 +88,8 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
         return next;
     });
     MenuBarInit();
+    RestoreInterfaceScale();
+    PlaceWindows();
     RestoreRememberedSettings();
     AssignRememberedPorts(*serialInterface, dataWindow);
     // A key released while a dialog or menu holds the loop (an arrow that moved the
@@ -98,6 +100,8 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
 }
 
 MainObject::~MainObject() {
+    if (frameWindowsGroup != nullptr && dataWindow != nullptr && histogramsDialog != nullptr)
+        KeepWindowPlaces(GetProgramWindows());
     SetModalKeyUpHandler(nullptr);
     SetQuitRequestFlag(nullptr);
     observingInModalLoops.reset();

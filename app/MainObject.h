@@ -8,6 +8,7 @@
 
 #include "app/DataWindow.h"
 #include "app/ProgramOptions.h"
+#include "app/WindowPlaces.h"
 #include "app/StopWatch.h"
 #include "control/AutoGuider.h"
 #include "control/SerialInterface.h"
@@ -87,6 +88,12 @@ public:
     static inline std::atomic<bool> quit{false};
 
 private:
+    // The program's windows, for their places on the screen.
+    ProgramWindows GetProgramWindows() const;
+    void PlaceWindows();
+    void RestoreInterfaceScale();
+    void ChangeInterfaceScale(int percent);
+    void CheckInterfaceScaleItem();
     // False (said on stderr and in the data window) when a kept folder cannot be used.
     bool KeptFolderUsable(const char* what, const std::string& folder);
     void ToolBoxInit();

@@ -9,6 +9,7 @@
 
 #include "app/DataWindow.h"
 #include "app/PrefFile.h"
+#include "app/WindowPlaces.h"
 #include "platform/FolderBrowser.h"
 #include "platform/Dialogs.h"
 #include "platform/Menus.h"
@@ -32,6 +33,9 @@ constexpr int16_t kBayerPatternItemBase = 3;
 constexpr int16_t kDebayerAlgItemBase = 8;
 constexpr int16_t kChannelItemBase = 19;
 constexpr int16_t kChannelItemLast = 22;
+// The interface scales, 100, 150 and 200 %, by item.
+constexpr int16_t kInterfaceScaleItems[] = {35, 36, 37};
+constexpr int kInterfaceScales[] = {100, 150, 200};
 
 void CheckItem(int16_t menu, int16_t item, bool checked) {
     if (MenuHandle m = GetMenuHandle(menu)) CheckMenuItem(m, item, checked);
@@ -102,6 +106,47 @@ void MainObject::RestoreRememberedSettings() {
         EnableItem(kFileMenu, 9);
         EnableItem(kFileMenu, 10);
     }
+}
+
+ProgramWindows MainObject::GetProgramWindows() const {
+    ProgramWindows program;
+    program.windows = {frameWindowsGroup->GetRawFrameWindow(), frameWindowsGroup->GetLevelAdjustedFrameWindow(),
+                       frameWindowsGroup->GetChannelsWindow(), GetDialogWindow(histogramsDialog->GetHistogramsDialog()),
+                       dataWindow->GetDataWindow(), frameWindowsGroup->GetFocusAidWindow()};
+    program.frame = levelAdjustedFrame->GetDim();
+    return program;
+}
+
+// The places the observer left the windows in on a screen of this size, else places
+// that fit it.
+void MainObject::PlaceWindows() {
+    const ProgramWindows program = GetProgramWindows();
+    PlaceWindowsByDefault(program);
+    RestoreWindowPlaces(program);
+}
+
+// The scale kept from the last run, else the one the screen's density suggests.
+void MainObject::RestoreInterfaceScale() {
+    int percent = 0;
+    if (!PrefFile().ReadInterfaceScale(percent)) percent = GetSuggestedInterfaceScale();
+    SetInterfaceScale(percent);
+    CheckInterfaceScaleItem();
+}
+
+// The screen's size in the program's pixels changes with the scale: the windows'
+// places on the old size are kept, and those of the new size (or fitting ones) taken.
+void MainObject::ChangeInterfaceScale(int percent) {
+    if (percent != GetInterfaceScale()) {
+        KeepWindowPlaces(GetProgramWindows());
+        SetInterfaceScale(percent);
+        PlaceWindows();
+    }
+    CheckInterfaceScaleItem();
+}
+
+void MainObject::CheckInterfaceScaleItem() {
+    for (size_t i = 0; i < std::size(kInterfaceScaleItems); ++i)
+        CheckItem(kViewMenu, kInterfaceScaleItems[i], kInterfaceScales[i] == GetInterfaceScale());
 }
 
 bool MainObject::KeptFolderUsable(const char* what, const std::string& folder) {
@@ -303,6 +348,11 @@ void MainObject::HandleViewChoice(short item) {
             frameWindowsGroup->ArmGesture(FrameWindowsGroup::ArmedGesture::kTarget);
             break;
         default:
+            for (size_t i = 0; i < std::size(kInterfaceScaleItems); ++i) {
+                if (item != kInterfaceScaleItems[i]) continue;
+                ChangeInterfaceScale(kInterfaceScales[i]);
+                PrefFile().WriteInterfaceScale(kInterfaceScales[i]);
+            }
             if (item >= kChannelItemBase && item <= kChannelItemLast) {
                 for (int16_t i = kChannelItemBase; i <= kChannelItemLast; ++i) CheckItem(kViewMenu, i, false);
                 rawFrameProcessor->SetChannel(item - kChannelItemBase);

@@ -113,6 +113,12 @@ void RegisterViewMenu() {
         {"Focus Aid Window", '6'},                     // 29
         kSeparator,                                    // 30
         {"Set Target Mark"},                           // 31: then a click
+        kSeparator,                                    // 32
+        {"Night Vision"},                              // 33
+        kSeparator,                                    // 34
+        {"Interface Scale 1x"},                        // 35
+        {"Interface Scale 1.5x"},                      // 36
+        {"Interface Scale 2x"},                        // 37
     }});
 }
 

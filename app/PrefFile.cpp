@@ -26,6 +26,7 @@ constexpr const char* kHistogramScaleKey = "histogramScale";
 constexpr const char* kFocusSquareSideKey = "focusSquareSide";
 // One key per port: the prefix, then the port's lasting name.
 constexpr const char* kPortFunctionPrefix = "port ";
+constexpr const char* kInterfaceScaleKey = "interfaceScale";
 constexpr int32_t kFirstScaleItem = 1;
 constexpr int32_t kLastScaleItem = 5;
 constexpr int32_t kSmallestFocusSquare = 16;
@@ -170,3 +171,12 @@ std::map<std::string, int32_t> PrefFile::ReadPortFunctions() {
 void PrefFile::WritePortFunction(const std::string& lastingName, int32_t function) {
     WriteValue((kPortFunctionPrefix + lastingName).c_str(), function);
 }
+
+bool PrefFile::ReadInterfaceScale(int& percent) {
+    const int32_t value = ReadValue(kInterfaceScaleKey);
+    if (value != 100 && value != 150 && value != 200) return false;
+    percent = value;
+    return true;
+}
+
+void PrefFile::WriteInterfaceScale(int percent) { WriteValue(kInterfaceScaleKey, percent); }

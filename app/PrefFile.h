@@ -41,6 +41,8 @@ public:
     // The port functions kept by each port's lasting name (see SerialPortDiscovery),
     // as stored: the caller checks that each is a function.
     std::map<std::string, int32_t> ReadPortFunctions();
+    // The interface scale in percent: 100, 150 or 200; anything else reads as absent.
+    bool ReadInterfaceScale(int& percent);
 
     void WriteDeBayerize(bool debayerize);
     void WriteBayerPattern(BayerColor pattern);
@@ -56,4 +58,5 @@ public:
     void WriteHistogramScaleItem(short item);
     void WriteFocusSquareSide(int side);
     void WritePortFunction(const std::string& lastingName, int32_t function);
+    void WriteInterfaceScale(int percent);
 };

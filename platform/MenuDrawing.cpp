@@ -66,6 +66,16 @@ void EnsureMenuBarWindow(MenuManager& manager) {
     ClearPendingUpdate(manager.barWindow);
 }
 
+void FitMenuBarWindow(MenuManager& manager) {
+    WindowPtr w = manager.barWindow;
+    if (w == nullptr) return;
+    const Rect screen = GetMainScreenBounds();
+    SizeWindow(w, RectWidth(screen), kMenuBarHeight, false);
+    MoveWindow(w, screen.left, screen.top, false);
+    DrawMenuBarWindow(manager);
+    ClearPendingUpdate(w);
+}
+
 void DrawMenuBarWindow(MenuManager& manager) {
     WindowPtr w = manager.barWindow;
     if (w == nullptr) return;

@@ -77,3 +77,5 @@ WindowPtr OpenPullDownWindow(const Menu& menu, const Rect& globalBounds);
 
 // Makes the bar window when a bar is installed and none exists yet.
 void EnsureMenuBarWindow(MenuManager& manager);
+// The bar window across the screen's present width, drawn.
+void FitMenuBarWindow(MenuManager& manager);

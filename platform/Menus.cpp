@@ -83,6 +83,8 @@ void SetMenuBar(MenuBarHandle bar) {
     DrawMenuBarWindow(manager);
 }
 
+void FitMenuBarToScreen() { FitMenuBarWindow(TheMenuManager()); }
+
 MenuHandle GetMenuHandle(int16_t id) {
     MenuManager& manager = TheMenuManager();
     if (manager.installed == nullptr) return nullptr;

@@ -87,6 +87,8 @@ long MenuKey(int16_t c);
 // Shows the title of menu id highlighted; 0 removes every highlight.
 void HiliteMenu(int16_t id);
 void DrawMenuBar();
+// Stretches the bar across the screen as it is now (after a change of interface scale).
+void FitMenuBarToScreen();
 // Shows the whole bar inverted for a moment: in the night palette, highlighted from
 // end to end. SysBeep does this when the beep cannot be heard. The bar turns back by
 // itself in a later event wait (or modal loop), which wakes for it; a flash during a

@@ -5,6 +5,7 @@
 #include <map>
 #include <new>
 
+#include "platform/Menus.h"
 #include "platform/ToolboxState.h"
 
 namespace {
@@ -307,6 +308,28 @@ void ZoomWindow(WindowPtr w, int16_t part, bool front) {
 Rect GetMainScreenBounds() {
     Host* host = CurrentHost();
     return host ? host->ScreenBounds() : MakeRect(0, 0, 1920, 1080);
+}
+
+Rect GetScreenUsableBounds() {
+    Host* host = CurrentHost();
+    return host ? host->UsableBounds() : GetMainScreenBounds();
+}
+
+int GetInterfaceScale() {
+    Host* host = CurrentHost();
+    return host ? host->InterfaceScale() : 100;
+}
+
+void SetInterfaceScale(int percent) {
+    Host* host = CurrentHost();
+    if (host == nullptr || percent == host->InterfaceScale()) return;
+    host->SetInterfaceScale(percent);
+    FitMenuBarToScreen();
+}
+
+int GetSuggestedInterfaceScale() {
+    Host* host = CurrentHost();
+    return host ? host->SuggestedInterfaceScale() : 100;
 }
 
 WindowPtr FirstWindow() { return Windows().empty() ? nullptr : Windows().front(); }

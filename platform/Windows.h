@@ -113,6 +113,18 @@ void ZoomWindow(WindowPtr w, int16_t part, bool front);
 
 // The main screen's rectangle in global coordinates (the menu bar at its top).
 Rect GetMainScreenBounds();
+// The part of the main screen the desktop leaves to windows (its panels and docks
+// left out); the menu bar lies at its top or above it.
+Rect GetScreenUsableBounds();
+// The interface scale in percent (100, 150 or 200): the host shows every toolbox pixel
+// that many hundredths of a screen pixel large, so that the screen, in global
+// coordinates, is smaller by as much. A host without a desktop stays at 100.
+int GetInterfaceScale();
+// Sets the scale; the menu bar stretches across the screen's new width. The windows
+// keep their global places (the program brings back those now off the screen).
+void SetInterfaceScale(int percent);
+// The scale the desktop's pixel density suggests.
+int GetSuggestedInterfaceScale();
 
 // True for the program's windows and dialogs, false for the menu bar and menus.
 bool IsProgramWindow(WindowPtr w);

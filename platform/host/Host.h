@@ -56,4 +56,14 @@ public:
     virtual bool ManagesWindowFrames() const { return false; }
     // The main screen in global coordinates (the menu bar at its top).
     virtual Rect ScreenBounds() const { return MakeRect(0, 0, 1920, 1080); }
+    // The part of the screen the desktop leaves to windows (without its panels and
+    // docks), in global coordinates.
+    virtual Rect UsableBounds() const { return ScreenBounds(); }
+
+    // The interface scale in percent (100, 150, 200): how many desktop pixels show
+    // a hundred of the toolbox's, in each direction. A host without a desktop keeps 100.
+    virtual int InterfaceScale() const { return 100; }
+    virtual void SetInterfaceScale(int /*percent*/) {}
+    // The scale the desktop's pixel density suggests.
+    virtual int SuggestedInterfaceScale() const { return 100; }
 };

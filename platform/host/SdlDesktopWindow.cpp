@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/host/SdlX11Placement.h"
 
 namespace {
 
@@ -48,14 +52,18 @@ std::string DesktopTitle(WindowPtr w) {
 
 }  // namespace
 
-std::unique_ptr<SdlDesktopWindow> SdlDesktopWindow::Create(WindowPtr w, std::string& error) {
-    SDL_Window* window = SDL_CreateWindow(DesktopTitle(w).c_str(), w->origin.h, w->origin.v,
-                                          WidthOf(w), HeightOf(w), FlagsFor(w));
+std::unique_ptr<SdlDesktopWindow> SdlDesktopWindow::Create(WindowPtr w, int scalePercent, std::string& error) {
+    const auto desktop = [scalePercent](int toolbox) { return toolbox * scalePercent / 100; };
+    SDL_Window* window = SDL_CreateWindow(DesktopTitle(w).c_str(), desktop(w->origin.h), desktop(w->origin.v),
+                                          desktop(WidthOf(w)), desktop(HeightOf(w)), FlagsFor(w));
     if (window == nullptr) {
         error = SDL_GetError();
         return nullptr;
     }
+    // The places asked for are the content's, framed or not (SdlX11Placement.h).
+    KeepContentPlace(window);
     std::unique_ptr<SdlDesktopWindow> d(new SdlDesktopWindow(window));
+    d->scalePercent_ = scalePercent;
     d->origin_ = w->origin;
     d->width_ = WidthOf(w);
     d->height_ = HeightOf(w);
@@ -76,11 +84,11 @@ void SdlDesktopWindow::Follow(WindowPtr w) {
     if (WidthOf(w) != width_ || HeightOf(w) != height_) {
         width_ = WidthOf(w);
         height_ = HeightOf(w);
-        SDL_SetWindowSize(window_, width_, height_);
+        ApplySize();
     }
     if (w->origin != origin_) {
         origin_ = w->origin;
-        SDL_SetWindowPosition(window_, origin_.h, origin_.v);
+        ApplyPlace();
     }
     if (w->visible != shown_) {
         shown_ = w->visible;
@@ -100,22 +108,46 @@ void SdlDesktopWindow::Follow(WindowPtr w) {
 
 void SdlDesktopWindow::AcceptPlace(Point origin) { origin_ = origin; }
 
+void SdlDesktopWindow::ApplySize() { SDL_SetWindowSize(window_, ToDesktop(width_), ToDesktop(height_)); }
+
+void SdlDesktopWindow::ApplyPlace() { MoveContentTo(window_, ToDesktop(origin_.h), ToDesktop(origin_.v)); }
+
 void SdlDesktopWindow::ForceSize(WindowPtr w) {
     width_ = WidthOf(w);
     height_ = HeightOf(w);
     int dw = 0, dh = 0;
-    DesktopSize(&dw, &dh);
-    if (dw != width_ || dh != height_) SDL_SetWindowSize(window_, width_, height_);
+    SDL_GetWindowSize(window_, &dw, &dh);
+    if (dw != ToDesktop(width_) || dh != ToDesktop(height_)) ApplySize();
+}
+
+void SdlDesktopWindow::ChangeScale(WindowPtr w, int scalePercent) {
+    if (scalePercent == scalePercent_) return;
+    scalePercent_ = scalePercent;
+    width_ = WidthOf(w);
+    height_ = HeightOf(w);
+    origin_ = w->origin;
+    ApplySize();
+    ApplyPlace();
+    if (shown_) Present(w);
 }
 
 Point SdlDesktopWindow::DesktopOrigin() const {
     int x = 0, y = 0;
-    SDL_GetWindowPosition(window_, &x, &y);
-    return Point{static_cast<int16_t>(y), static_cast<int16_t>(x)};
+    if (const std::optional<DesktopPlace> place = ContentPlaceOf(window_)) {
+        x = place->x;
+        y = place->y;
+    } else {
+        SDL_GetWindowPosition(window_, &x, &y);
+    }
+    return Point{static_cast<int16_t>(FromDesktop(y)), static_cast<int16_t>(FromDesktop(x))};
 }
 
+// A size between two toolbox sizes counts as the nearer one.
 void SdlDesktopWindow::DesktopSize(int* width, int* height) const {
-    SDL_GetWindowSize(window_, width, height);
+    int dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &dw, &dh);
+    *width = (dw * 100 + scalePercent_ / 2) / scalePercent_;
+    *height = (dh * 100 + scalePercent_ / 2) / scalePercent_;
 }
 
 void SdlDesktopWindow::Present(WindowPtr w) {
@@ -133,24 +165,52 @@ void SdlDesktopWindow::Present(WindowPtr w) {
     if (shown_) SDL_UpdateWindowSurface(window_);
 }
 
-// Pixel for pixel at the top-left; a frame the window manager made larger than the
-// toolbox window shows black beyond it.
-void SdlDesktopWindow::CopyIntoSurface(SDL_Surface& surface, const PixMap& pm, int width, int height) {
-    const int rows = std::min(height, surface.h);
-    const int columns = std::min(width, surface.w);
+namespace {
+
+// The toolbox pixel under each desktop pixel of a row or column at the scale: every
+// toolbox pixel becomes a run of desktop pixels (1.5 desktop pixels each at 150 %,
+// alternately one and two).
+std::vector<int> ToolboxPixelsUnder(int desktopCount, int scalePercent) {
+    std::vector<int> under(static_cast<size_t>(desktopCount));
+    for (int d = 0; d < desktopCount; ++d) under[static_cast<size_t>(d)] = d * 100 / scalePercent;
+    return under;
+}
+
+}  // namespace
+
+// At the top-left, pixel for pixel or scaled up; a frame the window manager made
+// larger than the toolbox window shows black beyond it.
+void SdlDesktopWindow::CopyIntoSurface(SDL_Surface& surface, const PixMap& pm, int width, int height) const {
+    const int rows = std::min(ToDesktop(height), surface.h);
+    const int columns = std::min(ToDesktop(width), surface.w);
     const Uint32 format = surface.format->format;
     const int bytesPerPixel = surface.format->BytesPerPixel;
+    const bool reversible = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
     auto* pixels = static_cast<uint8_t*>(surface.pixels);
+    const std::vector<int> sourceRow = ToolboxPixelsUnder(rows, scalePercent_);
+    const std::vector<int> sourceColumn = ToolboxPixelsUnder(columns, scalePercent_);
+    // A scaled row of toolbox pixels, before its bytes are turned.
+    std::vector<uint32_t> widened(scalePercent_ == 100 ? 0 : static_cast<size_t>(columns));
     for (int y = 0; y < surface.h; ++y) {
         uint8_t* row = pixels + static_cast<size_t>(y) * surface.pitch;
         int copied = 0;
         if (y < rows) {
-            const uint8_t* from = pm.baseAddr + static_cast<size_t>(y) * pm.RowBytes();
-            if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888)
-                ReverseByteOrderRow(reinterpret_cast<const uint32_t*>(from), reinterpret_cast<uint32_t*>(row), columns);
-            else
-                SDL_ConvertPixels(columns, 1, SDL_PIXELFORMAT_BGRX8888, from, pm.RowBytes(), format, row,
-                                  surface.pitch);
+            const int from = sourceRow[static_cast<size_t>(y)];
+            if (y > 0 && sourceRow[static_cast<size_t>(y - 1)] == from) {
+                // The same toolbox row as the desktop row above it.
+                std::memcpy(row, row - surface.pitch, static_cast<size_t>(columns) * bytesPerPixel);
+            } else {
+                const auto* source = reinterpret_cast<const uint32_t*>(pm.baseAddr + static_cast<size_t>(from) * pm.RowBytes());
+                if (!widened.empty()) {
+                    for (int x = 0; x < columns; ++x) widened[static_cast<size_t>(x)] = source[sourceColumn[static_cast<size_t>(x)]];
+                    source = widened.data();
+                }
+                if (reversible)
+                    ReverseByteOrderRow(source, reinterpret_cast<uint32_t*>(row), columns);
+                else
+                    SDL_ConvertPixels(columns, 1, SDL_PIXELFORMAT_BGRX8888, source, columns * 4, format, row,
+                                      surface.pitch);
+            }
             copied = columns;
         }
         // Black: zero in every packed format the X server offers.

@@ -1,5 +1,8 @@
 // The desktop window that shows one toolbox window: a window of the desktop whose
-// content is the toolbox window's content, pixel for pixel. The pixels go into the
+// content is the toolbox window's content, pixel for pixel at the interface scale of
+// 100 %, each toolbox pixel a block of 1.5 or 2 desktop pixels at 150 or 200 % (the
+// toolbox's places and sizes likewise, so that the toolbox's screen is the desktop's
+// divided by the scale). The pixels go into the
 // window's own surface (shared memory with the X server), turned from the toolbox's
 // byte order (unused, red, green, blue) into the desktop's on the way.
 //
@@ -15,10 +18,17 @@
 
 #include "platform/Windows.h"
 
+// A desktop length or coordinate in toolbox pixels at the scale: rounded down (also
+// below zero), so that a point inside a scaled toolbox pixel belongs to that pixel.
+inline int DesktopToToolbox(int desktop, int scalePercent) {
+    const int scaled = desktop * 100;
+    return scaled >= 0 ? scaled / scalePercent : -((-scaled + scalePercent - 1) / scalePercent);
+}
+
 class SdlDesktopWindow {
 public:
     // Null with the reason in error when the desktop refuses the window.
-    static std::unique_ptr<SdlDesktopWindow> Create(WindowPtr w, std::string& error);
+    static std::unique_ptr<SdlDesktopWindow> Create(WindowPtr w, int scalePercent, std::string& error);
     SdlDesktopWindow(const SdlDesktopWindow&) = delete;
     SdlDesktopWindow& operator=(const SdlDesktopWindow&) = delete;
     ~SdlDesktopWindow();
@@ -35,6 +45,8 @@ public:
     // Sets the desktop window's size to the toolbox window's even when the toolbox has
     // not changed it (after the program answered a resize by the window manager).
     void ForceSize(WindowPtr w);
+    // Shows w at another interface scale: size, place and pixels.
+    void ChangeScale(WindowPtr w, int scalePercent);
 
     // Uploads w's pixels and shows them.
     void Present(WindowPtr w);
@@ -42,16 +54,22 @@ public:
     // were uploaded yet.
     void ShowAgain();
 
-    // The desktop's idea of the window: content's top-left on the screen and size.
+    // The desktop's idea of the window, in toolbox pixels: content's top-left on the
+    // screen and size.
     Point DesktopOrigin() const;
     void DesktopSize(int* width, int* height) const;
 
 private:
     explicit SdlDesktopWindow(SDL_Window* window);
-    static void CopyIntoSurface(SDL_Surface& surface, const PixMap& pm, int width, int height);
+    int ToDesktop(int toolbox) const { return toolbox * scalePercent_ / 100; }
+    int FromDesktop(int desktop) const { return DesktopToToolbox(desktop, scalePercent_); }
+    void ApplySize();
+    void ApplyPlace();
+    void CopyIntoSurface(SDL_Surface& surface, const PixMap& pm, int width, int height) const;
     void Draw();
 
     SDL_Window* window_ = nullptr;
+    int scalePercent_ = 100;
     // The surface that holds the pixels presented last, and its size then: the
     // desktop makes a new one (without them) when the window's size changes.
     const SDL_Surface* filledSurface_ = nullptr;

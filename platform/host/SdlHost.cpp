@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/host/SdlX11Connection.h"
+#include "platform/host/SdlX11Placement.h"
 #include "platform/host/SdlX11Pointer.h"
 
 namespace {
@@ -160,7 +161,7 @@ SDL_Window* SdlHost::DesktopWindow(WindowPtr w) const {
 void SdlHost::WindowCreated(WindowPtr w) {
     if (sDisplayLost) return;
     std::string error;
-    std::unique_ptr<SdlDesktopWindow> desktop = SdlDesktopWindow::Create(w, error);
+    std::unique_ptr<SdlDesktopWindow> desktop = SdlDesktopWindow::Create(w, scalePercent_, error);
     if (!desktop) {
         std::fprintf(stderr, "scopecam: the desktop refused a window: %s\n", error.c_str());
         return;
@@ -280,7 +281,7 @@ uint16_t SdlHost::MouseModifiers() const {
 // press begins with the first of them and ends when both are up. Other buttons and
 // the wheel do nothing.
 void SdlHost::HandlePointer(const DesktopPointerEvent& p) {
-    const Point at{static_cast<int16_t>(p.rootY), static_cast<int16_t>(p.rootX)};
+    const Point at = FromDesktop(p.rootX, p.rootY);
     Shown* in = ShownByX11Id(p.window);
     if (p.kind == DesktopPointerEvent::Kind::kMove) {
         if (in != nullptr) trail_.RecordMove(at, MouseModifiers());
@@ -322,7 +323,7 @@ void SdlHost::ReleaseIfDesktopButtonUp() {
     if ((SDL_GetGlobalMouseState(&x, &y) & kButtonMasks) != 0) return;
     ReadDesktop(0);
     if (!trail_.ButtonHeldOnDesktop()) return;
-    Point at{static_cast<int16_t>(y), static_cast<int16_t>(x)};
+    const Point at = FromDesktop(x, y);
     uint16_t modifiers = MouseModifiers() | btnState;
     buttonsHeld_ = 0;
     secondaryPress_ = false;
@@ -439,9 +440,48 @@ void SdlHost::NoteMouseEvent(const EventRecord& e) {
         trail_.NoteReleaseDelivered(e.where, e.modifiers);
 }
 
+Point SdlHost::FromDesktop(int x, int y) const {
+    return Point{static_cast<int16_t>(DesktopToToolbox(y, scalePercent_)),
+                 static_cast<int16_t>(DesktopToToolbox(x, scalePercent_))};
+}
+
+Rect SdlHost::FromDesktop(const SDL_Rect& r) const {
+    const Point topLeft = FromDesktop(r.x, r.y);
+    // The far edges rounded down too: what is left is wholly on the screen.
+    const Point bottomRight = FromDesktop(r.x + r.w, r.y + r.h);
+    return MakeRect(topLeft.h, topLeft.v, bottomRight.h, bottomRight.v);
+}
+
 // The first display's size; the headless screen when SDL cannot tell.
 Rect SdlHost::ScreenBounds() const {
     SDL_Rect r;
     if (SDL_GetDisplayBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return Host::ScreenBounds();
-    return MakeRect(r.x, r.y, r.x + r.w, r.y + r.h);
+    return FromDesktop(r);
+}
+
+// What the window manager publishes as its work area; the whole screen when it says
+// nothing.
+Rect SdlHost::UsableBounds() const {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return ScreenBounds();
+    return FromDesktop(r);
+}
+
+void SdlHost::SetInterfaceScale(int percent) {
+    if (percent == scalePercent_ || sDisplayLost) return;
+    scalePercent_ = percent;
+    for (auto& [id, s] : shown_) {
+        s.desktop->ChangeScale(s.window, percent);
+        // The new size's pixels: the old ones were presented at the old scale.
+        s.presentLater = AwaitsUpdate(s.window);
+    }
+}
+
+int SdlHost::SuggestedInterfaceScale() const {
+    if (shown_.empty() || sDisplayLost) return 100;
+    const std::optional<double> dpi = DesktopDotsPerInch(shown_.begin()->second.desktop->Native());
+    if (!dpi) return 100;
+    if (*dpi >= 168) return 200;
+    if (*dpi >= 120) return 150;
+    return 100;
 }

@@ -2,9 +2,11 @@
 // showing the toolbox's pixels unchanged, and the desktop's keyboard, mouse and window
 // manager become toolbox events.
 //
-// Coordinates. The toolbox's global coordinates are the screen's: a window's content
-// top-left (WindowRecord::origin) is where its desktop window's content sits, and a
-// mouse point is that origin plus the point within the window. The menu bar window
+// Coordinates. The toolbox's global coordinates are the screen's, divided by the
+// interface scale (1, 1.5 or 2: the toolbox's pixels are shown that many times as
+// large, so that text stays readable on a dense screen): a window's content top-left
+// (WindowRecord::origin) is where its desktop window's content sits, and a mouse point
+// is that origin plus the point within the window. The menu bar window
 // lies at the top of the screen, so FindWindow's menu bar strip is the bar on screen.
 //
 // Keys: see SdlKeyboard.h (command = Ctrl, shift = Shift, option = Alt, control =
@@ -106,6 +108,11 @@ public:
     void SetCursorShape(int16_t id) override;
     bool ManagesWindowFrames() const override { return true; }
     Rect ScreenBounds() const override;
+    Rect UsableBounds() const override;
+    int InterfaceScale() const override { return scalePercent_; }
+    void SetInterfaceScale(int percent) override;
+    // 200 % from 168 dots an inch, 150 % from 120, else 100 %.
+    int SuggestedInterfaceScale() const override;
 
     // The desktop window showing w, null when it has none (for tests and tools).
     SDL_Window* DesktopWindow(WindowPtr w) const;
@@ -178,6 +185,9 @@ private:
     void FinishFrameGesture(const std::deque<EventRecord>& queue);
     void DeliverInput(std::deque<EventRecord>& queue);
     void RaiseFrontWindow();
+    // A point of the desktop's screen as a global toolbox point.
+    Point FromDesktop(int x, int y) const;
+    Rect FromDesktop(const SDL_Rect& r) const;
 
     std::unordered_map<uint32_t, Shown> shown_;  // by desktop window id
     std::deque<Input> input_;
@@ -192,4 +202,5 @@ private:
     bool secondaryPress_ = false;  // the press held began with the right button
     bool updatesPosted_ = false;   // an update became due while reading the desktop
     WindowPtr raised_ = nullptr;   // the front window as last raised on the desktop
+    int scalePercent_ = 100;
 };
