@@ -124,6 +124,10 @@ WindowLayout LayOutWindows(const WindowLayout& sizes, const Rect& usable, int me
         frames[W::kLevelAdjusted] = FrameAt(middle, area.top, ScaledFrameSize(sizes[W::kLevelAdjusted], f));
         frames[W::kHistograms] = FrameAt(middle, frames[W::kLevelAdjusted].bottom + kGap, sizes[W::kHistograms]);
         frames[W::kChannels] = FrameAt(frames[W::kLevelAdjusted].right + kGap, area.top, sizes[W::kChannels]);
+        // Channels reaching down beside the histograms go right of them.
+        if (frames[W::kChannels].bottom + kGap > frames[W::kHistograms].top)
+            frames[W::kChannels] = FrameAt(std::max(frames[W::kLevelAdjusted].right, frames[W::kHistograms].right) + kGap,
+                                           area.top, sizes[W::kChannels]);
         if (frames[W::kHistograms].bottom <= area.bottom && frames[W::kHistograms].right <= area.right &&
             frames[W::kChannels].right <= area.right)
             break;

@@ -132,10 +132,13 @@ void FrameWindowsGroup::DrawLevelAdjustedFrameWindow() {
     if (target.h != -1) DrawTargetMark();
 }
 
-// An 11-pixel red cross on the goal centroid. The goal is in buffer coordinates and
-// is drawn there as it is, also in a shrunk window.
+// An 11-pixel red cross on the goal centroid: the goal is in buffer coordinates and
+// is scaled into a shrunk window, where the star is shown.
 void FrameWindowsGroup::DrawGoalCross() {
-    const Point g = autoGuider->GetGoalCentroid();
+    const Point goal = autoGuider->GetGoalCentroid();
+    const float k = static_cast<float>(PortRectOf(levelAdjustedFrameWindow).right) /
+                    static_cast<float>(levelAdjustedFrame->GetDim().right);
+    const Point g{ScaleCoordinate(goal.v, k), ScaleCoordinate(goal.h, k)};
     SetPort(GetWindowPort(levelAdjustedFrameWindow));
     ForeColor(redColor);
     MoveTo(g.h - kGoalCrossArm, g.v);

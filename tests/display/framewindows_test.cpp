@@ -220,7 +220,10 @@ TEST_F(FrameWindowsTest, EachChannelStripNamesItsColour) {
     }
 }
 
-TEST_F(FrameWindowsTest, GoalCrossIsDrawnAtUnscaledBufferCoordinatesInAShrunkWindow) {
+// The level-adjusted window starts smaller than the frame on a laptop's screen: the
+// cross must still sit on the guide star there, at the star's place scaled into the
+// window like the rectangle round it.
+TEST_F(FrameWindowsTest, GoalCrossSitsOnTheGuideStarInAShrunkWindow) {
     Build();
     GiveMountPort();
     FillFrame(*raw_, kBlack);
@@ -232,14 +235,17 @@ TEST_F(FrameWindowsTest, GoalCrossIsDrawnAtUnscaledBufferCoordinatesInAShrunkWin
     EXPECT_EQ(group_->GetAutoGuideBoundsRect(), MakeRect(150, 100, 250, 200));
     ASSERT_EQ(autoGuider_->GetGoalCentroid(), (Point{150, 200}));
     group_->DrawLevelAdjustedFrameWindow();
+    // The star at (200, 150) of the frame is at (100, 75) of the half-size window.
     for (int d = -5; d <= 5; ++d) {
-        EXPECT_EQ(WindowPixel(Adjusted(), 200 + d, 150), kRed) << d;
-        EXPECT_EQ(WindowPixel(Adjusted(), 200, 150 + d), kRed) << d;
+        EXPECT_EQ(WindowPixel(Adjusted(), 100 + d, 75), kRed) << d;
+        EXPECT_EQ(WindowPixel(Adjusted(), 100, 75 + d), kRed) << d;
     }
-    EXPECT_EQ(WindowPixel(Adjusted(), 194, 150), kGrey);
-    EXPECT_EQ(WindowPixel(Adjusted(), 206, 150), kGrey);
-    EXPECT_EQ(WindowPixel(Adjusted(), 200, 144), kGrey);
-    EXPECT_EQ(WindowPixel(Adjusted(), 200, 156), kGrey);
+    EXPECT_EQ(WindowPixel(Adjusted(), 94, 75), kGrey);
+    EXPECT_EQ(WindowPixel(Adjusted(), 106, 75), kGrey);
+    EXPECT_EQ(WindowPixel(Adjusted(), 100, 69), kGrey);
+    EXPECT_EQ(WindowPixel(Adjusted(), 100, 81), kGrey);
+    // Nothing is drawn at the star's unscaled place any more.
+    EXPECT_EQ(WindowPixel(Adjusted(), 200, 150), kGrey);
     // The rectangle itself is scaled: 150 * 0.5 + 1 = 76 .. 250 * 0.5 = 125.
     EXPECT_TRUE(HashedFrameAt(Adjusted(), MakeRect(76, 51, 125, 100)));
 }

@@ -17,6 +17,16 @@ protected:
         gMainObject = app_.get();
     }
 
+    // The program on the simulated sky, its first passes run (after the fixture's
+    // own SetUp, when that went well).
+    void StartOnTheSimulatedSky() {
+        if (IsSkipped() || HasFatalFailure()) return;
+        ProgramOptions options;
+        options.camera = "sim";
+        StartProgram(options);
+        RunPasses(std::chrono::milliseconds(300));
+    }
+
     void TearDown() override {
         app_.reset();
         gMainObject = nullptr;

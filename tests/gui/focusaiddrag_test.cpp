@@ -61,11 +61,7 @@ class FocusAidDragDesktopTest : public ProgramDesktopTest {
 protected:
     void SetUp() override {
         ProgramDesktopTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ProgramOptions options;
-        options.camera = "sim";
-        StartProgram(options);
-        RunPasses(300ms);
+        StartOnTheSimulatedSky();
     }
 
     static Rect Content(WindowPtr w) {

@@ -134,3 +134,46 @@ TEST_F(PixelsTest, UncoveringAWindowAsksForAnUpdate) {
 }
 
 }  // namespace
+
+namespace {
+
+// At an interface scale of 200 % every toolbox pixel is a 2 x 2 block of the screen,
+// at twice the toolbox's global place; a click on the screen reaches the toolbox at
+// the point under it, halved; the toolbox's screen is half the display.
+TEST_F(PixelsTest, AtTwiceTheScaleEachPixelIsATwoByTwoBlockAndClicksArriveHalved) {
+    SetInterfaceScale(200);
+    EXPECT_EQ(GetMainScreenBounds(), MakeRect(0, 0, kScreenWidth / 2, kScreenHeight / 2));
+    const Rect bounds = MakeRect(150, 100, 181, 119);
+    WindowPtr w = OpenWindow(bounds, "Scaled");
+    Settle();
+    FillWithPattern(w);
+    const Rect onScreen = MakeRect(2 * bounds.left, 2 * bounds.top, 2 * bounds.right, 2 * bounds.bottom);
+    int bad = -1;
+    std::string first;
+    for (int attempt = 0; attempt < 20 && bad != 0; ++attempt) {
+        Settle(50);
+        const PpmImage shot = CaptureScreen(onScreen);
+        ASSERT_EQ(shot.error, "");
+        bad = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                uint8_t r, g, b;
+                PatternPixel(x / 2, y / 2, &r, &g, &b);
+                const Rgb p = shot.At(x, y);
+                if (p.r != r || p.g != g || p.b != b) {
+                    if (bad++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(bad, 0) << "first mismatch at " << first;
+
+    ASSERT_TRUE(Xdotool({"mousemove", std::to_string(2 * 160 + 1), std::to_string(2 * 110 + 1), "click", "1"}));
+    std::optional<EventRecord> down = WaitFor(mouseDown);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->where, GlobalPt(160, 110));
+    SetInterfaceScale(100);
+    EXPECT_EQ(GetMainScreenBounds(), MakeRect(0, 0, kScreenWidth, kScreenHeight));
+}
+
+}  // namespace

@@ -55,6 +55,22 @@ void StopChild(pid_t pid, std::chrono::milliseconds grace) {
 
 bool ChildEnded(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == pid; }
 
+pid_t StartChild(const std::vector<std::string>& argv, const std::string& logPath) {
+    if (argv.empty()) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
 ChildResult RunChild(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
     ChildResult result;
     if (argv.empty()) return result;

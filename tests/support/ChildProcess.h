@@ -18,6 +18,10 @@ struct ChildResult {
 ChildResult RunChild(const std::vector<std::string>& argv,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Starts argv (argv[0] looked up on PATH) in the background, its standard output and
+// error going to the file at logPath; -1 when it cannot be started.
+pid_t StartChild(const std::vector<std::string>& argv, const std::string& logPath);
+
 // Ends a child started in the background: SIGTERM, then SIGKILL when it has not ended
 // within grace; reaps it either way.
 void StopChild(pid_t pid, std::chrono::milliseconds grace = std::chrono::seconds(3));

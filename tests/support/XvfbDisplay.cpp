@@ -21,19 +21,19 @@ constexpr int kReadyTimeoutMillis = 10000;
 
 }  // namespace
 
-bool XvfbDisplay::Start(int width, int height, std::string& error) {
+bool XvfbDisplay::Start(int width, int height, std::string& error, int dotsPerInch) {
     Stop();
     error = "no free display number from :" + std::to_string(kFirstNumber) + " to :" +
             std::to_string(kLastNumber);
     // Xvfb itself knows a display in use from a stale lock left by a killed server.
     for (int n = kFirstNumber; n <= kLastNumber; ++n)
-        if (TryNumber(n, width, height, error)) return true;
+        if (TryNumber(n, width, height, dotsPerInch, error)) return true;
     return false;
 }
 
 // Xvfb writes the display number to the -displayfd pipe once it takes clients; when it
 // cannot have the number (another server got there first) it ends and the pipe closes.
-bool XvfbDisplay::TryNumber(int number, int width, int height, std::string& error) {
+bool XvfbDisplay::TryNumber(int number, int width, int height, int dotsPerInch, std::string& error) {
     int fds[2];
     if (pipe(fds) != 0) {
         error = "cannot make a pipe";
@@ -49,6 +49,10 @@ bool XvfbDisplay::TryNumber(int number, int width, int height, std::string& erro
         "Xvfb", ":" + std::to_string(number), "-screen", "0",
         std::to_string(width) + "x" + std::to_string(height) + "x24",
         "-nolisten", "tcp", "-noreset", "-displayfd", std::to_string(fds[1])};
+    if (dotsPerInch > 0) {
+        argv.push_back("-dpi");
+        argv.push_back(std::to_string(dotsPerInch));
+    }
     std::vector<char*> args;
     for (std::string& a : argv) args.push_back(a.data());
     args.push_back(nullptr);

@@ -15,8 +15,9 @@ public:
 
     // Starts Xvfb with one screen of width x height at 24 bits on the first free
     // display number from :97 to :120 and waits (at most a few seconds) until it takes
-    // clients. False with the reason in error.
-    bool Start(int width, int height, std::string& error);
+    // clients. False with the reason in error. A dotsPerInch above 0 gives the screen
+    // that density (as a laptop's dense screen has).
+    bool Start(int width, int height, std::string& error, int dotsPerInch = 0);
     void Stop();
 
     bool Running() const { return pid_ > 0; }
@@ -26,7 +27,7 @@ public:
     static constexpr int kLastNumber = 120;
 
 private:
-    bool TryNumber(int number, int width, int height, std::string& error);
+    bool TryNumber(int number, int width, int height, int dotsPerInch, std::string& error);
 
     pid_t pid_ = -1;
     int number_ = -1;
