@@ -1,7 +1,8 @@
 # Sourced by the desktop benchmarks: a display of their own (Xvfb on a free number,
 # with openbox when installed), and stopping what they started by pid on exit.
 # The caller sets `name` (for messages) and `work` (a temporary folder, removed at
-# exit), may set app_pid, and calls start_desktop.
+# exit), may set app_pid and `screen_size` (WIDTHxHEIGHT, default 2560x1440), and
+# calls start_desktop.
 
 xvfb_pid=""
 wm_pid=""
@@ -30,7 +31,7 @@ start_display() {
     local n
     for n in $(seq 140 199); do
         [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        Xvfb ":$n" -screen 0 2560x1440x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+        Xvfb ":$n" -screen 0 "${screen_size:-2560x1440}x24" -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
         xvfb_pid=$!
         for _ in $(seq 100); do
             if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
