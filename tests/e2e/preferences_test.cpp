@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+#include "app/DataWindow.h"
+#include "display/FrameWindowsGroup.h"
 #include "display/HistogramsDialog.h"
 #include "platform/Menus.h"
 #include "platform/services/SerialPortDiscovery.h"
@@ -250,6 +252,50 @@ TEST_F(PreferencesSession, AStoredNumberThatIsNoFunctionIsLeftAlone) {
             EXPECT_EQ(serial->GetPortFunctions()[i], SerialInterface::kNoFtn) << stored;
         EXPECT_LT(serial->GetPortDescriptor(0), 0) << stored;
     }
+}
+
+}  // namespace
+
+namespace {
+
+Rect ContentOf(WindowPtr w) {
+    Rect r;
+    GetWindowBounds(w, kWindowContentRgn, &r);
+    return r;
+}
+
+// Where the observer left the windows, and the size the level-adjusted frame was
+// shrunk to, is what the next run shows on a screen of the same size; places kept for
+// another screen size, and places whose title bar would be off this screen, are not used.
+TEST_F(PreferencesSession, WindowsComeBackWhereTheyWereLeftOnAScreenOfTheSameSize) {
+    Start(TestPatternOptions());
+    WindowPtr data = app().GetDataWindow()->GetDataWindow();
+    const Rect rawAtStart = ContentOf(app().GetFrameWindowsGroup()->GetRawFrameWindow());
+    MoveWindow(data, 300, 400, false);
+    SizeWindow(app().GetFrameWindowsGroup()->GetLevelAdjustedFrameWindow(), 320, 240, true);
+
+    Restart();
+    EXPECT_EQ(ContentOf(app().GetDataWindow()->GetDataWindow()), MakeRect(300, 400, 620, 730));
+    EXPECT_EQ(RectWidth(ContentOf(app().GetFrameWindowsGroup()->GetLevelAdjustedFrameWindow())), 320);
+    EXPECT_EQ(ContentOf(app().GetFrameWindowsGroup()->GetRawFrameWindow()), rawAtStart);
+    Stop();
+
+    const std::string prefs = ReadPrefsText();
+    const Rect screen = GetMainScreenBounds();
+    const std::string size = std::to_string(RectWidth(screen)) + "x" + std::to_string(RectHeight(screen));
+    ASSERT_NE(prefs.find("window data " + size + " = \"300 400 320 330\""), std::string::npos) << prefs;
+    // The data window's place pushed off the screen, the raw window's kept only for a
+    // larger screen.
+    std::string edited = prefs;
+    edited.replace(edited.find("\"300 400 320 330\""), 17, "\"" + std::to_string(RectWidth(screen) - 10) + " 400 320 330\"");
+    edited += "window raw 2560x1440 = \"900 900 160 120\"\n";
+    const size_t rawLine = edited.find("window raw " + size);
+    edited.erase(rawLine, edited.find('\n', rawLine) + 1 - rawLine);
+    WritePrefsText(edited);
+    NextRun();
+    Start(TestPatternOptions());
+    EXPECT_EQ(ContentOf(app().GetDataWindow()->GetDataWindow()).left, rawAtStart.left) << "the data window's first place";
+    EXPECT_EQ(ContentOf(app().GetFrameWindowsGroup()->GetRawFrameWindow()), rawAtStart);
 }
 
 }  // namespace
