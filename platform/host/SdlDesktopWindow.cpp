@@ -219,7 +219,12 @@ void SdlDesktopWindow::CopyIntoSurface(SDL_Surface& surface, const PixMap& pm, i
     }
 }
 
-void SdlDesktopWindow::ShowAgain() { Draw(); }
+void SdlDesktopWindow::ShowAgain(WindowPtr w) {
+    if (IsProgramWindow(w) && w->updatePending)
+        Draw();
+    else
+        Present(w);
+}
 
 // The window's surface keeps the pixels presented last until the window's size
 // changes; a surface made anew for a new size shows black until the next present.

@@ -50,9 +50,11 @@ public:
 
     // Uploads w's pixels and shows them.
     void Present(WindowPtr w);
-    // Shows the pixels uploaded last again (the desktop lost them); black when none
-    // were uploaded yet.
-    void ShowAgain();
+    // Shows w's pixels again (the desktop lost them, or made the window anew for a new
+    // size): the toolbox's present pixels, except for a program window whose update is
+    // due, which shows what was uploaded last (black when none, or when its size has
+    // changed since) until it has been drawn.
+    void ShowAgain(WindowPtr w);
 
     // The desktop's idea of the window, in toolbox pixels: content's top-left on the
     // screen and size.

@@ -256,7 +256,7 @@ void SdlHost::HandleDesktopEvent(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                if (Shown* s = ShownById(e.window.windowID)) s->desktop->ShowAgain();
+                if (Shown* s = ShownById(e.window.windowID)) s->desktop->ShowAgain(s->window);
             }
             windowEvents_.push_back(WindowEvent{e.window.windowID, e.window.event});
             break;

@@ -63,7 +63,7 @@ void SdlHost::AnswerResize(Shown& s) {
     WindowPtr w = s.window;
     int width = 0, height = 0;
     s.desktop->DesktopSize(&width, &height);
-    s.desktop->ShowAgain();
+    s.desktop->ShowAgain(w);
     if (width == RectWidth(w->portRect) && height == RectHeight(w->portRect)) {
         // The manager took the program's size: any size may be asked for again.
         s.gestureWidth = s.gestureHeight = -1;

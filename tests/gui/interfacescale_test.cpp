@@ -10,6 +10,7 @@
 #include "app/DataWindow.h"
 #include "platform/Menus.h"
 #include "tests/gui/ProgramDesktopFixture.h"
+#include "tests/support/PpmImage.h"
 
 namespace {
 
@@ -41,6 +42,16 @@ protected:
         return r;
     }
 
+    // Whether the menu bar's titles show on the display's top strip of that height.
+    static bool MenuBarShown(int height) {
+        const PpmImage strip = CaptureScreen(MakeRect(0, 0, kScreenWidth, height));
+        EXPECT_EQ(strip.error, "");
+        int lit = 0;
+        for (int y = 0; y < strip.height; ++y)
+            for (int x = 0; x < strip.width; ++x) lit += strip.At(x, y).r > 60;
+        return lit > 100;
+    }
+
     void Choose(int16_t item) {
         app_->HandleMenuChoice((static_cast<long>(kViewMenu) << 16) | item);
         RunPasses(300ms);
@@ -61,12 +72,15 @@ TEST_F(InterfaceScaleTest, TwiceTheScalePutsEveryWindowOnTheSmallerScreenAndBack
     EXPECT_EQ(screen, MakeRect(0, 0, kScreenWidth / 2, kScreenHeight / 2));
     for (WindowPtr w : Windows())
         EXPECT_TRUE(TitleBarOnScreen(Content(w), screen, kMenuBarHeight)) << w->title;
+    EXPECT_TRUE(MenuBarShown(2 * kMenuBarHeight));
     int percent = 0;
     EXPECT_TRUE(PrefFile().ReadInterfaceScale(percent));
     EXPECT_EQ(percent, 200);
 
     Choose(kScale1x);
     ASSERT_EQ(GetInterfaceScale(), 100);
+    // The bar, made anew at its new size, shows its titles again.
+    EXPECT_TRUE(MenuBarShown(kMenuBarHeight));
     const std::vector<WindowPtr> windows = Windows();
     for (size_t i = 0; i < windows.size(); ++i) EXPECT_EQ(Content(windows[i]), atFirst[i]) << windows[i]->title;
 }
