@@ -9,19 +9,12 @@
 #include "display/Histogram.h"
 #include "image/GWorldWrapper.h"
 #include "processing/FramePixels.h"
+#include "processing/LevelRemapRows.h"
 
 namespace {
 
-// Level tables are indexed by a byte, so 256 levels is the one number supported.
-constexpr int kLevels = 256;
-
-using LevelTable = std::array<uint8_t, kLevels>;
-
-struct ColourTables {
-    LevelTable red;
-    LevelTable green;
-    LevelTable blue;
-};
+using levels::kLevels;
+using levels::LevelTable;
 
 // Per-level pixel counts of a run of pixels.
 struct LevelCounts {
@@ -53,60 +46,6 @@ void ConvertRowToValues(const uint8_t* row, int count, float* out) {
 void ConvertRowToComponent(const uint8_t* row, int count, int component, float* out) {
     const uint8_t* p = row + component;
     for (int x = 0; x < count; ++x) out[x] = static_cast<float>(p[4 * x]);
-}
-
-void RemapRowComponents(uint8_t* row, int count, const ColourTables& tables) {
-    for (int x = 0; x < count; ++x) {
-        uint8_t* p = row + 4 * x;
-        p[kRedByte] = tables.red[p[kRedByte]];
-        p[kGreenByte] = tables.green[p[kGreenByte]];
-        p[kBlueByte] = tables.blue[p[kBlueByte]];
-    }
-}
-
-// The value step's arithmetic for each old value v: every component c of a pixel of
-// value v becomes round(c x t / v) with t the value table's entry at v, the
-// division done as a multiplication by ceil(2^24 / v) and a shift. For numerators
-// below 2^16 (c x t + v / 2 <= 255 x 255 + 127) and v <= 255 that gives the exact
-// quotient. A black pixel (v 0) has no hue: multiplier 0 and the grey t added.
-struct ValueScales {
-    std::array<uint32_t, kLevels> newValue;
-    std::array<uint32_t, kLevels> half;
-    std::array<uint64_t, kLevels> multiplier;
-    std::array<uint32_t, kLevels> grey;
-};
-
-constexpr int kValueShift = 24;
-
-ValueScales BuildValueScales(const LevelTable& valueTable) {
-    ValueScales s{};
-    for (int v = 0; v < kLevels; ++v) {
-        s.newValue[v] = valueTable[v];
-        s.half[v] = static_cast<uint32_t>(v / 2);
-        s.multiplier[v] = v == 0 ? 0 : ((uint64_t{1} << kValueShift) + v - 1) / static_cast<uint64_t>(v);
-        s.grey[v] = v == 0 ? valueTable[0] : 0;
-    }
-    return s;
-}
-
-inline uint8_t ScaleComponent(uint32_t c, int v, const ValueScales& s) {
-    const uint64_t numerator = c * s.newValue[v] + s.half[v];
-    return static_cast<uint8_t>(((numerator * s.multiplier[v]) >> kValueShift) + s.grey[v]);
-}
-
-// Gives every pixel the value table's entry at its value, keeping its hue and
-// saturation: the components are scaled by new value / old value, rounded to nearest,
-// so the largest becomes the new value exactly; black becomes the grey of the
-// table's entry for 0.
-void RemapRowValues(uint8_t* row, int count, const ValueScales& scales) {
-    for (int x = 0; x < count; ++x) {
-        uint8_t* p = row + 4 * x;
-        const uint32_t r = p[kRedByte], g = p[kGreenByte], b = p[kBlueByte];
-        const int v = static_cast<int>(std::max({r, g, b}));
-        p[kRedByte] = ScaleComponent(r, v, scales);
-        p[kGreenByte] = ScaleComponent(g, v, scales);
-        p[kBlueByte] = ScaleComponent(b, v, scales);
-    }
 }
 
 // Even and odd pixels count into separate tables, so that a run of equal pixels (a
@@ -239,21 +178,17 @@ void RemapImageComponentsFromLevelCutoffs(GWorldWrapper& frame, int levels, cons
     if (levels != kLevels) return;
     // The costly value step is skipped when the value channel is neutral.
     const bool remapValues = !(darkCutoffs[0] == 0 && lightCutoffs[0] == levels - 1 && gammas[0] == 1.0);
-    const ColourTables tables{BuildLevelTable(levels, darkCutoffs[1], lightCutoffs[1], gammas[1]),
-                              BuildLevelTable(levels, darkCutoffs[2], lightCutoffs[2], gammas[2]),
-                              BuildLevelTable(levels, darkCutoffs[3], lightCutoffs[3], gammas[3])};
-    const ValueScales valueScales =
-        remapValues ? BuildValueScales(BuildLevelTable(levels, darkCutoffs[0], lightCutoffs[0], gammas[0]))
-                    : ValueScales{};
+    const levels::ColourTables colour{BuildLevelTable(levels, darkCutoffs[1], lightCutoffs[1], gammas[1]),
+                                      BuildLevelTable(levels, darkCutoffs[2], lightCutoffs[2], gammas[2]),
+                                      BuildLevelTable(levels, darkCutoffs[3], lightCutoffs[3], gammas[3])};
+    const LevelTable valueTable = BuildLevelTable(levels, darkCutoffs[0], lightCutoffs[0], gammas[0]);
+    const levels::RemapTables tables = levels::BuildRemapTables(colour, remapValues ? &valueTable : nullptr);
+    const auto remapRow = levels::VectorRemapAvailable() ? levels::RemapRowVector : levels::RemapRowPlain;
 
     // Each pixel depends only on its own bytes, so the frame is rewritten in place.
     LockedFramePixels locked(frame);
     const FramePixels& f = locked.Pixels();
-    for (int y = 0; y < f.height; ++y) {
-        uint8_t* row = f.Row(y);
-        RemapRowComponents(row, f.width, tables);
-        if (remapValues) RemapRowValues(row, f.width, valueScales);
-    }
+    for (int y = 0; y < f.height; ++y) remapRow(f.Row(y), f.width, tables);
 }
 
 bool GenerateHistograms(GWorldWrapper& frame, Rect rect, Histogram& valueHistogram, Histogram& redHistogram,

@@ -1,0 +1,196 @@
+#include "processing/LevelRemapRows.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+
+#include "processing/FramePixels.h"
+
+namespace levels {
+
+namespace {
+
+constexpr int kValueShift = 24;
+
+inline uint8_t ScaleComponent(uint32_t c, int v, const ValueScales& s) {
+    const uint64_t numerator = c * s.newValue[v] + s.half[v];
+    return static_cast<uint8_t>(((numerator * s.multiplier[v]) >> kValueShift) + s.grey[v]);
+}
+
+void RemapRowComponents(uint8_t* row, int count, const ColourTables& tables) {
+    for (int x = 0; x < count; ++x) {
+        uint8_t* p = row + 4 * x;
+        p[kRedByte] = tables.red[p[kRedByte]];
+        p[kGreenByte] = tables.green[p[kGreenByte]];
+        p[kBlueByte] = tables.blue[p[kBlueByte]];
+    }
+}
+
+// Gives every pixel the value table's entry at its value, keeping its hue and
+// saturation: the components are scaled by new value / old value, rounded to nearest,
+// so the largest becomes the new value exactly; black becomes the grey of the
+// table's entry for 0.
+void RemapRowValues(uint8_t* row, int count, const ValueScales& scales) {
+    for (int x = 0; x < count; ++x) {
+        uint8_t* p = row + 4 * x;
+        const uint32_t r = p[kRedByte], g = p[kGreenByte], b = p[kBlueByte];
+        const int v = static_cast<int>(std::max({r, g, b}));
+        p[kRedByte] = ScaleComponent(r, v, scales);
+        p[kGreenByte] = ScaleComponent(g, v, scales);
+        p[kBlueByte] = ScaleComponent(b, v, scales);
+    }
+}
+
+// ---- The vector path: sixteen pixels (64 bytes) a step ----
+
+// GCC 12's AVX-512 intrinsics start from an undefined register (_mm512_undefined_*),
+// which its own uninitialised-use check takes for a read of an unset variable.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#define SCOPECAM_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// A 256-entry byte table in four registers of 64 entries.
+struct TableRegisters {
+    __m512i part[4];
+};
+
+SCOPECAM_VBMI TableRegisters LoadTable(const LevelTable& table) {
+    TableRegisters t;
+    for (int i = 0; i < 4; ++i) t.part[i] = _mm512_loadu_si512(table.data() + 64 * i);
+    return t;
+}
+
+// table[i] for each byte i of indices: the two halves of the table are looked up by
+// the low seven bits of each index, and the high bit chooses between them.
+SCOPECAM_VBMI inline __m512i LookUp(const TableRegisters& table, __m512i indices) {
+    const __m512i low = _mm512_permutex2var_epi8(table.part[0], indices, table.part[1]);
+    const __m512i high = _mm512_permutex2var_epi8(table.part[2], indices, table.part[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), low, high);
+}
+
+// The bytes of each pixel word: byte 0 unused, then red, green and blue.
+constexpr __mmask64 kRedBytes = 0x2222222222222222ull;
+constexpr __mmask64 kGreenBytes = 0x4444444444444444ull;
+constexpr __mmask64 kBlueBytes = 0x8888888888888888ull;
+
+// Each colour byte of the pixels through its own table. Each half of the three tables
+// is looked up by a byte permute that leaves the bytes it is not for as they are, so
+// that the three tables' lookups of one half go into one register; the high bit of
+// each byte then chooses the half. The unused byte stays.
+SCOPECAM_VBMI inline __m512i LookUpColours(const TableRegisters& red, const TableRegisters& green,
+                                           const TableRegisters& blue, __m512i pixels) {
+    __m512i low = _mm512_mask2_permutex2var_epi8(red.part[0], pixels, kRedBytes, red.part[1]);
+    low = _mm512_mask2_permutex2var_epi8(green.part[0], low, kGreenBytes, green.part[1]);
+    low = _mm512_mask2_permutex2var_epi8(blue.part[0], low, kBlueBytes, blue.part[1]);
+    __m512i high = _mm512_mask2_permutex2var_epi8(red.part[2], pixels, kRedBytes, red.part[3]);
+    high = _mm512_mask2_permutex2var_epi8(green.part[2], high, kGreenBytes, green.part[3]);
+    high = _mm512_mask2_permutex2var_epi8(blue.part[2], high, kBlueBytes, blue.part[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(pixels), low, high);
+}
+
+// The low byte of each pixel word in its red, green and blue bytes; the unused byte 0.
+SCOPECAM_VBMI inline __m512i GreyOf(__m512i lowBytes) {
+    const __m512i spread = _mm512_broadcast_i32x4(
+        _mm_setr_epi8(-128, 0, 0, 0, -128, 4, 4, 4, -128, 8, 8, 8, -128, 12, 12, 12));
+    return _mm512_shuffle_epi8(lowBytes, spread);
+}
+
+// 1 / v for each lane, to about 2^-23 of itself: the processor's estimate (to 2^-14)
+// refined by one Newton step.
+SCOPECAM_VBMI inline __m512 Reciprocals(__m512 v) {
+    const __m512 estimate = _mm512_rcp14_ps(v);
+    // estimate x (2 - v x estimate)
+    return _mm512_mul_ps(estimate, _mm512_fnmadd_ps(v, estimate, _mm512_set1_ps(2.0f)));
+}
+
+// round(c x t / v) for the sixteen components c (one a 32-bit lane) of pixels whose
+// value is v, as floor((c x t + floor(v / 2)) / v), computed as c x factor + offset
+// with factor = t / v and offset = floor(v / 2) / v + 2^-10 (see RemapRowVectorPart).
+// The few roundings on the way leave the sum within 2^-16 of the exact quotient plus
+// 2^-10. A quotient that is no whole number lies at least 1 / v >= 1 / 255 above the
+// whole number below it and as far below the next, so the 2^-10 lifts a whole
+// quotient computed a little low back to itself and never carries another one over:
+// truncating gives the exact floor.
+SCOPECAM_VBMI inline __m512i ScaleLanes(__m512i c, __m512 factor, __m512 offset) {
+    return _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(c), factor, offset));
+}
+
+SCOPECAM_VBMI void RemapRowVectorPart(uint8_t* row, int wholeSteps, const RemapTables& tables) {
+    const TableRegisters red = LoadTable(tables.colour.red);
+    const TableRegisters green = LoadTable(tables.colour.green);
+    const TableRegisters blue = LoadTable(tables.colour.blue);
+    const TableRegisters value = LoadTable(tables.value);
+    const __m512i byteMask = _mm512_set1_epi32(0xFF);
+    const __m512i one = _mm512_set1_epi32(1);
+    for (int step = 0; step < wholeSteps; ++step) {
+        uint8_t* p = row + 64 * step;
+        __m512i pixels = LookUpColours(red, green, blue, _mm512_loadu_si512(p));
+        if (tables.remapValues) {
+            const __m512i r = _mm512_and_si512(_mm512_srli_epi32(pixels, 8), byteMask);
+            const __m512i g = _mm512_and_si512(_mm512_srli_epi32(pixels, 16), byteMask);
+            const __m512i b = _mm512_srli_epi32(pixels, 24);
+            const __m512i v = _mm512_max_epu32(r, _mm512_max_epu32(g, b));
+            // The new value sits in the low byte of each lane (v's own byte).
+            const __m512i t = _mm512_and_si512(LookUp(value, v), byteMask);
+            // Black (v 0) computes 0 for every component with v taken as 1, and is
+            // then given its grey.
+            const __m512 reciprocal = Reciprocals(_mm512_cvtepi32_ps(_mm512_max_epu32(v, one)));
+            const __m512 factor = _mm512_mul_ps(_mm512_cvtepi32_ps(t), reciprocal);
+            const __m512 offset = _mm512_fmadd_ps(_mm512_cvtepi32_ps(_mm512_srli_epi32(v, 1)), reciprocal,
+                                                  _mm512_set1_ps(1.0f / 1024));
+            __m512i scaled = _mm512_and_si512(pixels, byteMask);
+            scaled = _mm512_or_si512(scaled, _mm512_slli_epi32(ScaleLanes(r, factor, offset), 8));
+            scaled = _mm512_or_si512(scaled, _mm512_slli_epi32(ScaleLanes(g, factor, offset), 16));
+            scaled = _mm512_or_si512(scaled, _mm512_slli_epi32(ScaleLanes(b, factor, offset), 24));
+            const __mmask16 black = _mm512_cmpeq_epi32_mask(v, _mm512_setzero_si512());
+            pixels = _mm512_mask_or_epi32(scaled, black, scaled, GreyOf(t));
+        }
+        _mm512_storeu_si512(p, pixels);
+    }
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace
+
+ValueScales BuildValueScales(const LevelTable& valueTable) {
+    ValueScales s{};
+    for (int v = 0; v < kLevels; ++v) {
+        s.newValue[v] = valueTable[v];
+        s.half[v] = static_cast<uint32_t>(v / 2);
+        s.multiplier[v] = v == 0 ? 0 : ((uint64_t{1} << kValueShift) + v - 1) / static_cast<uint64_t>(v);
+        s.grey[v] = v == 0 ? valueTable[0] : 0;
+    }
+    return s;
+}
+
+RemapTables BuildRemapTables(const ColourTables& colour, const LevelTable* valueTable) {
+    RemapTables t;
+    t.colour = colour;
+    if (valueTable != nullptr) {
+        t.remapValues = true;
+        t.value = *valueTable;
+        t.scales = BuildValueScales(*valueTable);
+    }
+    return t;
+}
+
+void RemapRowPlain(uint8_t* row, int count, const RemapTables& tables) {
+    RemapRowComponents(row, count, tables.colour);
+    if (tables.remapValues) RemapRowValues(row, count, tables.scales);
+}
+
+bool VectorRemapAvailable() {
+    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                  __builtin_cpu_supports("avx512vbmi");
+    return available;
+}
+
+void RemapRowVector(uint8_t* row, int count, const RemapTables& tables) {
+    const int wholeSteps = count / 16;
+    RemapRowVectorPart(row, wholeSteps, tables);
+    RemapRowPlain(row + 64 * wholeSteps, count - 16 * wholeSteps, tables);
+}
+
+}  // namespace levels

@@ -1,0 +1,59 @@
+// The level remap of one row of pixels: each colour component through its channel's
+// table, then (when the value channel is not neutral) the value step, which gives
+// every pixel the value table's entry at its value and keeps its hue.
+//
+// Two paths give the same bytes: the plain one, a pixel at a time, and on processors
+// with AVX-512 byte permutes (VBMI) a vector one, sixteen pixels at a time, whose
+// table lookups are byte permutes of the tables held in registers and whose division
+// by the old value is a single-precision multiplication by its reciprocal (exact
+// here: see the .cpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace levels {
+
+// Level tables are indexed by a byte, so 256 levels is the one number supported.
+constexpr int kLevels = 256;
+
+using LevelTable = std::array<uint8_t, kLevels>;
+
+struct ColourTables {
+    LevelTable red;
+    LevelTable green;
+    LevelTable blue;
+};
+
+// The value step's arithmetic for each old value v: every component c of a pixel of
+// value v becomes round(c x t / v) with t the value table's entry at v, the
+// division done as a multiplication by ceil(2^24 / v) and a shift. For numerators
+// below 2^16 (c x t + v / 2 <= 255 x 255 + 127) and v <= 255 that gives the exact
+// quotient. A black pixel (v 0) has no hue: multiplier 0 and the grey t added.
+struct ValueScales {
+    std::array<uint32_t, kLevels> newValue;
+    std::array<uint32_t, kLevels> half;
+    std::array<uint64_t, kLevels> multiplier;
+    std::array<uint32_t, kLevels> grey;
+};
+
+// Everything a frame's remap needs, made once a frame.
+struct RemapTables {
+    ColourTables colour;
+    bool remapValues = false;  // false when the value channel is neutral
+    LevelTable value{};
+    ValueScales scales{};
+};
+
+// valueTable null when the value channel is neutral.
+RemapTables BuildRemapTables(const ColourTables& colour, const LevelTable* valueTable);
+
+// The remap of count pixels of row, in place.
+void RemapRowPlain(uint8_t* row, int count, const RemapTables& tables);
+// True when this processor runs the vector path.
+bool VectorRemapAvailable();
+// The vector path (only where VectorRemapAvailable); the pixels after the last whole
+// sixteen take the plain path.
+void RemapRowVector(uint8_t* row, int count, const RemapTables& tables);
+
+}  // namespace levels

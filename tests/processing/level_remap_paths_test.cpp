@@ -1,0 +1,88 @@
+// The level remap's vector path gives the plain path's bytes: on random rows of every
+// length round the vector width, and on every pair of a component and a value, where
+// the vector path's division by the value is checked against the plain path's exact
+// integer arithmetic for several value tables.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "processing/LevelRemapRows.h"
+
+namespace {
+
+using levels::LevelTable;
+
+LevelTable RandomTable(std::mt19937& random) {
+    LevelTable t;
+    for (uint8_t& entry : t) entry = static_cast<uint8_t>(random());
+    return t;
+}
+
+LevelTable IdentityTable() {
+    LevelTable t;
+    for (int i = 0; i < levels::kLevels; ++i) t[i] = static_cast<uint8_t>(i);
+    return t;
+}
+
+// The two paths on copies of pixels; the index of the first byte that differs, or -1.
+long FirstDifference(const std::vector<uint8_t>& pixels, int offset, int count, const levels::RemapTables& tables) {
+    std::vector<uint8_t> plain = pixels, vector = pixels;
+    levels::RemapRowPlain(plain.data() + 4 * offset, count, tables);
+    levels::RemapRowVector(vector.data() + 4 * offset, count, tables);
+    for (size_t i = 0; i < plain.size(); ++i)
+        if (plain[i] != vector[i]) return static_cast<long>(i);
+    return -1;
+}
+
+class LevelRemapPaths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!levels::VectorRemapAvailable()) GTEST_SKIP() << "this processor has no AVX-512 byte permutes";
+    }
+};
+
+// Lengths below, at and past multiples of sixteen, rows starting at odd pixels, with
+// and without the value step; the bytes around the row must not change either.
+TEST_F(LevelRemapPaths, RandomRowsGiveThePlainPathsBytes) {
+    std::mt19937 random(23);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int count = trial % 70;
+        const int offset = trial % 3;
+        std::vector<uint8_t> pixels(4 * (count + offset + 2));
+        for (uint8_t& b : pixels) b = static_cast<uint8_t>(random());
+        const levels::ColourTables colour{RandomTable(random), RandomTable(random), RandomTable(random)};
+        const LevelTable value = RandomTable(random);
+        const bool remapValues = trial % 2 == 0;
+        const levels::RemapTables tables = levels::BuildRemapTables(colour, remapValues ? &value : nullptr);
+        EXPECT_EQ(FirstDifference(pixels, offset, count, tables), -1)
+            << "trial " << trial << ", " << count << " pixels, value step " << remapValues;
+    }
+}
+
+// Every component c at every value v (c <= v, both as the colour tables leave them)
+// for every new value t, black among them: the division and the grey of black.
+TEST_F(LevelRemapPaths, EveryComponentAtEveryValueToEveryNewValueGivesThePlainPathsBytes) {
+    std::vector<uint8_t> pixels;
+    for (int v = 0; v < levels::kLevels; ++v) {
+        for (int c = 0; c <= v; ++c) {
+            // Red at the value, green the component, blue between them; the unused byte
+            // carries a mark that must stay.
+            pixels.insert(pixels.end(), {0x5A, static_cast<uint8_t>(v), static_cast<uint8_t>(c),
+                                         static_cast<uint8_t>((c + v) / 2)});
+        }
+    }
+    const int count = static_cast<int>(pixels.size() / 4);
+    const levels::ColourTables identity{IdentityTable(), IdentityTable(), IdentityTable()};
+    for (int t = 0; t < levels::kLevels; ++t) {
+        LevelTable everyValueToT;
+        everyValueToT.fill(static_cast<uint8_t>(t));
+        const levels::RemapTables tables = levels::BuildRemapTables(identity, &everyValueToT);
+        EXPECT_EQ(FirstDifference(pixels, 0, count, tables), -1) << "every value to " << t;
+    }
+    std::mt19937 random(7);
+    const LevelTable shuffled = RandomTable(random);
+    EXPECT_EQ(FirstDifference(pixels, 0, count, levels::BuildRemapTables(identity, &shuffled)), -1);
+}
+
+}  // namespace
