@@ -3,6 +3,7 @@
 #include "control/AutoGuider.h"
 #include "display/Histogram.h"
 #include "image/GWorldWrapper.h"
+#include "platform/NightPalette.h"
 #include "processing/RawFrameProcessor.h"
 
 namespace {
@@ -214,7 +215,7 @@ void FrameWindowsGroup::DrawChannelLabel(const Rect& slot, int channel) {
                                 slot.top + kChannelLabelHeight);
     ForeColor(blackColor);
     PaintRect(&patch);
-    ForeColor(redColor);
+    RGBForeColor(&night::kText);
     MoveTo(patch.left + kChannelLabelPadding, patch.bottom - kChannelLabelPadding);
     DrawText(name);
     ForeColor(blackColor);

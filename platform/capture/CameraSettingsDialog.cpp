@@ -56,7 +56,7 @@ void DrawSlider(DialogPtr dialog, int16_t item) {
     RGBBackColor(&night::kBackground);
     EraseRect(&box);
     const bool dim = c.readOnly || c.inactive;
-    RGBForeColor(dim ? &night::kDimText : &night::kFrame);
+    RGBForeColor(dim ? &night::kSeparator : &night::kFrame);
     const int middle = (box.top + box.bottom) / 2;
     MoveTo(box.left + kThumbHalfWidth, middle);
     LineTo(box.right - kThumbHalfWidth - 1, middle);
