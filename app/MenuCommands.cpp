@@ -90,6 +90,8 @@ void MainObject::RestoreRememberedSettings() {
         frameWindowsGroup->SetPow2Dim(side);
         CheckItem(kMiscMenu, Pow2Item(pow2MenuItemBase, side), true);
     }
+    bool nightVision = false;
+    if (prefs.ReadNightVision(nightVision)) SetNightVision(nightVision);
     std::string text;
     if (prefs.ReadMovieHeader(text)) webcamInterface->SetMovieFileHeader(text);
     if (prefs.ReadPictureHeader(text)) frameWindowsGroup->SetSavePictureFileHeader(text);
@@ -102,6 +104,11 @@ void MainObject::RestoreRememberedSettings() {
         EnableItem(kFileMenu, 9);
         EnableItem(kFileMenu, 10);
     }
+}
+
+void MainObject::SetNightVision(bool on) {
+    frameWindowsGroup->SetNightVision(on);
+    CheckItem(kViewMenu, FrameWindowsGroup::kNightVisionItem, on);
 }
 
 bool MainObject::KeptFolderUsable(const char* what, const std::string& folder) {
@@ -301,6 +308,10 @@ void MainObject::HandleViewChoice(short item) {
             break;
         case FrameWindowsGroup::kSetTargetMarkItem:
             frameWindowsGroup->ArmGesture(FrameWindowsGroup::ArmedGesture::kTarget);
+            break;
+        case FrameWindowsGroup::kNightVisionItem:
+            SetNightVision(!frameWindowsGroup->GetNightVision());
+            PrefFile().WriteNightVision(frameWindowsGroup->GetNightVision());
             break;
         default:
             if (item >= kChannelItemBase && item <= kChannelItemLast) {

@@ -113,6 +113,8 @@ void RegisterViewMenu() {
         {"Focus Aid Window", '6'},                     // 29
         kSeparator,                                    // 30
         {"Set Target Mark"},                           // 31: then a click
+        kSeparator,                                    // 32
+        {"Night Vision"},                              // 33: checked while on
     }});
 }
 

@@ -170,3 +170,13 @@ std::map<std::string, int32_t> PrefFile::ReadPortFunctions() {
 void PrefFile::WritePortFunction(const std::string& lastingName, int32_t function) {
     WriteValue((kPortFunctionPrefix + lastingName).c_str(), function);
 }
+
+// --- Night vision ---
+
+namespace {
+constexpr const char* kNightVisionKey = "nightVision";
+}  // namespace
+
+bool PrefFile::ReadNightVision(bool& on) { return ReadFlag(kNightVisionKey, on); }
+
+void PrefFile::WriteNightVision(bool on) { WriteValue(kNightVisionKey, on ? 1 : 0); }

@@ -56,4 +56,8 @@ public:
     void WriteHistogramScaleItem(short item);
     void WriteFocusSquareSide(int side);
     void WritePortFunction(const std::string& lastingName, int32_t function);
+
+    // --- Night vision: whether the frames are shown in red (off when absent).
+    bool ReadNightVision(bool& on);
+    void WriteNightVision(bool on);
 };

@@ -185,13 +185,11 @@ uint64_t WebcamInterface::MovieTimeOf(uint64_t captureMicros) {
     return time;
 }
 
-// The recorded video at full size in the raw frame window.
+// The recorded video at full size in the raw frame window, as night vision shows it.
 void WebcamInterface::DrawRecordedFrame() {
     WindowPtr window = RawFrameWindow();
     if (window == nullptr || !IsWindowVisible(window)) return;
-    Rect port;
-    GetPortBounds(GetWindowPort(window), &port);
-    rawFrame->CopyWorldBits(rawFrame->GetDim(), port, GetWindowPort(window));
+    gMainObject->GetFrameWindowsGroup()->CopyFrameToWindow(*rawFrame, window);
 }
 
 // A recording stopped by the observer keeps the frames the camera made up to the
