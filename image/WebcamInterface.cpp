@@ -6,6 +6,7 @@
 #include "app/MainObject.h"
 #include "app/PrefFile.h"
 #include "display/FrameWindowsGroup.h"
+#include "image/KeptCameraSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Toolbox.h"
 #include "platform/capture/CameraSettingsDialog.h"
@@ -69,7 +70,33 @@ bool WebcamInterface::Init() {
                      RectHeight(rawFrame->GetDim()));
         resizeFailed = true;
     }
+    ApplyKeptSettings();
     return true;
+}
+
+void WebcamInterface::ApplyKeptSettings() {
+    const KeptSettingsOutcome outcome = ApplyKeptCameraSettings(*grabber);
+    settingsRefused.clear();
+    for (const std::string& refused : outcome.refused) {
+        std::fprintf(stderr, "scopecam: camera %s refused the setting kept for it: %s\n", grabber->Name().c_str(),
+                     refused.c_str());
+        settingsRefused += (settingsRefused.empty() ? "" : ", ") + refused;
+    }
+}
+
+void WebcamInterface::ShowPendingTitle() {
+    WindowPtr window = RawFrameWindow();
+    if (window == nullptr || cameraGoneShown) return;
+    if (resizeFailed) {
+        // One notice at a time: the cut frames matter more (stderr said the rest).
+        resizeFailed = false;
+        settingsRefused.clear();
+        SetTitle(window, kFrameCutTitle);
+    } else if (!settingsRefused.empty()) {
+        const std::string title = kSettingsRefusedTitle + settingsRefused + ")";
+        settingsRefused.clear();
+        SetTitle(window, title.c_str());
+    }
 }
 
 // Quit, go on without a camera, or (when it can be made) take the simulated sky.
@@ -104,11 +131,8 @@ FrameTarget WebcamInterface::RawFrameTarget() const {
 // camera has); while recording, every frame the camera made goes into the movie.
 int WebcamInterface::DoIdle() {
     if (!grabber) return 0;
-    // Once the raw frame window exists, its title says that the frames are cut.
-    if (resizeFailed && RawFrameWindow() != nullptr && !cameraGoneShown) {
-        resizeFailed = false;
-        SetTitle(RawFrameWindow(), kFrameCutTitle);
-    }
+    // Once the raw frame window exists, its title says what the start could not do.
+    if (resizeFailed || !settingsRefused.empty()) ShowPendingTitle();
     if (recordingMovie) return RecordFrames();
     rawFrame->StartUsingGWorld();
     CaptureResult result = grabber->Deliver(RawFrameTarget());
@@ -361,5 +385,5 @@ void WebcamInterface::DoWebcamSettingsDialog() {
         SysBeep(1);
         return;
     }
-    RunCameraSettingsDialog(*grabber);
+    KeepCameraSettings(*grabber, RunCameraSettingsDialog(*grabber));
 }
