@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/StopWatch.h"
+#include "platform/NightPalette.h"
 #include "platform/QuickDraw.h"
 #include "platform/TextUtils.h"
 
@@ -191,7 +192,7 @@ bool DataWindow::FocusPort() {
 void DataWindow::SetNightColors() {
     if (!FocusPort()) return;
     BackColor(blackColor);
-    ForeColor(redColor);
+    RGBForeColor(&night::kText);
     TextSize(kTextSize);
     TextFace(normal);
 }

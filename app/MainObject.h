@@ -96,6 +96,8 @@ private:
     void CheckInterfaceScaleItem();
     // False (said on stderr and in the data window) when a kept folder cannot be used.
     bool KeptFolderUsable(const char* what, const std::string& folder);
+    // Night vision on or off in the frame windows, with the View menu's check mark.
+    void SetNightVision(bool on);
     void ToolBoxInit();
     bool AutoGuideRectDefined() const;
     bool IdleCycleFollowsTheWait() const;

@@ -94,6 +94,8 @@ void MainObject::RestoreRememberedSettings() {
         frameWindowsGroup->SetPow2Dim(side);
         CheckItem(kMiscMenu, Pow2Item(pow2MenuItemBase, side), true);
     }
+    bool nightVision = false;
+    if (prefs.ReadNightVision(nightVision)) SetNightVision(nightVision);
     std::string text;
     if (prefs.ReadMovieHeader(text)) webcamInterface->SetMovieFileHeader(text);
     if (prefs.ReadPictureHeader(text)) frameWindowsGroup->SetSavePictureFileHeader(text);
@@ -147,6 +149,11 @@ void MainObject::ChangeInterfaceScale(int percent) {
 void MainObject::CheckInterfaceScaleItem() {
     for (size_t i = 0; i < std::size(kInterfaceScaleItems); ++i)
         CheckItem(kViewMenu, kInterfaceScaleItems[i], kInterfaceScales[i] == GetInterfaceScale());
+}
+
+void MainObject::SetNightVision(bool on) {
+    frameWindowsGroup->SetNightVision(on);
+    CheckItem(kViewMenu, FrameWindowsGroup::kNightVisionItem, on);
 }
 
 bool MainObject::KeptFolderUsable(const char* what, const std::string& folder) {
@@ -346,6 +353,10 @@ void MainObject::HandleViewChoice(short item) {
             break;
         case FrameWindowsGroup::kSetTargetMarkItem:
             frameWindowsGroup->ArmGesture(FrameWindowsGroup::ArmedGesture::kTarget);
+            break;
+        case FrameWindowsGroup::kNightVisionItem:
+            SetNightVision(!frameWindowsGroup->GetNightVision());
+            PrefFile().WriteNightVision(frameWindowsGroup->GetNightVision());
             break;
         default:
             for (size_t i = 0; i < std::size(kInterfaceScaleItems); ++i) {

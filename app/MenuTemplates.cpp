@@ -114,7 +114,7 @@ void RegisterViewMenu() {
         kSeparator,                                    // 30
         {"Set Target Mark"},                           // 31: then a click
         kSeparator,                                    // 32
-        {"Night Vision"},                              // 33
+        {"Night Vision"},                              // 33: checked while on
         kSeparator,                                    // 34
         {"Interface Scale 1x"},                        // 35
         {"Interface Scale 1.5x"},                      // 36

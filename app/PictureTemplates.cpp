@@ -1,15 +1,14 @@
-// The slider thumbs: small triangles in a dim red, like everything else the program
-// draws on its black backgrounds. Red alone counts as dark on a 1-bit port, so each
-// thumb drawn into a 1-bit buffer gives its own mask.
+// The slider thumbs: small triangles in the night palette's plot red, like everything
+// else the program draws on its black backgrounds. Red alone counts as dark on a 1-bit
+// port, so each thumb drawn into a 1-bit buffer gives its own mask.
 #include <array>
 #include <string_view>
 
 #include "app/Templates.h"
+#include "platform/NightPalette.h"
 #include "platform/Pictures.h"
 
 namespace {
-
-constexpr RGBColor kThumbColor{0xC0 * 257, 0, 0};
 
 // A thumb's shape, one string a row, '#' where it is drawn.
 template <size_t Rows>
@@ -49,7 +48,7 @@ void PaintShape(const Shape<Rows>& shape, const Rect& dst) {
     const int columns = static_cast<int>(shape[0].size());
     const int width = RectWidth(dst);
     const int height = RectHeight(dst);
-    RGBForeColor(&kThumbColor);
+    RGBForeColor(&night::kPlot);
     for (int y = 0; y < height; ++y) {
         const std::string_view row = shape[static_cast<size_t>(y * rows / height)];
         int x = 0;

@@ -180,3 +180,57 @@ bool PrefFile::ReadInterfaceScale(int& percent) {
 }
 
 void PrefFile::WriteInterfaceScale(int percent) { WriteValue(kInterfaceScaleKey, percent); }
+
+// --- Night vision ---
+
+namespace {
+constexpr const char* kNightVisionKey = "nightVision";
+}  // namespace
+
+bool PrefFile::ReadNightVision(bool& on) { return ReadFlag(kNightVisionKey, on); }
+
+void PrefFile::WriteNightVision(bool on) { WriteValue(kNightVisionKey, on ? 1 : 0); }
+
+// --- Camera controls ---
+
+namespace {
+
+constexpr const char* kCameraControlPrefix = "camera ";
+
+// A name inside the key's quotes: bytes that could end the name, the key or the line
+// (and '%' itself) as %XX.
+std::string QuotedKeyPart(const std::string& name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string quoted = "\"";
+    for (unsigned char c : name) {
+        if (c == '%' || c == '"' || c == '=' || c < 0x20 || c == 0x7F) {
+            quoted += '%';
+            quoted += kHex[c >> 4];
+            quoted += kHex[c & 0xF];
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    return quoted + "\"";
+}
+
+}  // namespace
+
+std::string PrefFile::CameraControlKey(const std::string& card, const std::string& control) {
+    return kCameraControlPrefix + QuotedKeyPart(card) + " " + QuotedKeyPart(control);
+}
+
+bool PrefFile::ReadCameraControl(const std::string& card, const std::string& control, int32_t& value) {
+    std::optional<int32_t> stored = ApplicationPreferences().GetInteger(CameraControlKey(card, control));
+    if (!stored) return false;
+    value = *stored;
+    return true;
+}
+
+void PrefFile::WriteCameraControls(const std::string& card,
+                                   const std::vector<std::pair<std::string, int32_t>>& values) {
+    if (values.empty()) return;
+    PreferencesStore& store = ApplicationPreferences();
+    for (const auto& [control, value] : values) store.SetInteger(CameraControlKey(card, control), value);
+    store.Synchronize();
+}

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "processing/Debayerize.h"
 
@@ -59,4 +61,19 @@ public:
     void WriteFocusSquareSide(int side);
     void WritePortFunction(const std::string& lastingName, int32_t function);
     void WriteInterfaceScale(int percent);
+
+    // --- Night vision: whether the frames are shown in red (off when absent).
+    bool ReadNightVision(bool& on);
+    void WriteNightVision(bool on);
+
+    // --- Camera controls, kept for each camera by its card name (the name the driver
+    // gives the camera), one key a control: camera "CARD" "CONTROL", with '%', '"',
+    // '=' and control bytes written as %XX so that any names make a key of their own.
+    // The value kept for that control of that camera, when it is an integer (-2 is a
+    // value like any other here).
+    bool ReadCameraControl(const std::string& card, const std::string& control, int32_t& value);
+    // Keeps these values (control name, value) for the camera, saved together.
+    void WriteCameraControls(const std::string& card, const std::vector<std::pair<std::string, int32_t>>& values);
+    // The key of a control of a camera.
+    static std::string CameraControlKey(const std::string& card, const std::string& control);
 };

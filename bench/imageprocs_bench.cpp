@@ -1,7 +1,8 @@
 // The image procedures at 640 x 480 and 1920 x 1080, with memcpy of the same frame
 // for scale: the level remap with the colour channels only and with the value
 // channel, the histograms of the whole frame, the centroid of a 100 x 100 rectangle,
-// DebinFast, and the conversion of a 256 x 256 square to floats.
+// DebinFast, the conversion of a 256 x 256 square to floats, and night vision's red
+// copy of a frame (luminance into red), which runs for every frame shown while it is on.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "display/Histogram.h"
+#include "display/NightVision.h"
 #include "image/GWorldWrapper.h"
 #include "platform/Toolbox.h"
 #include "platform/host/HeadlessHost.h"
@@ -150,6 +152,18 @@ void BM_ConvertPixelValues256(benchmark::State& state) {
     }
 }
 
+void BM_NightVisionRedCopy(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    Toolbox toolbox;
+    auto frame = MakeColourFrame(width, height, Content::kRandom);
+    auto red = MakeColourFrame(width, height, Content::kUniform);
+    for (auto _ : state) {
+        ConvertFrameToNightRed(*frame, *red);
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounters(state, width, height);
+}
+
 void FrameSizes(benchmark::internal::Benchmark* b) {
     for (auto size : {std::pair{640, 480}, std::pair{1920, 1080}}) b->Args({size.first, size.second});
     b->ArgNames({"w", "h"});
@@ -169,6 +183,7 @@ BENCHMARK(BM_GenerateHistograms)
 BENCHMARK(BM_CalculateValueCentroid)->Apply(FrameSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DebinFast)->Apply(FrameSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ConvertPixelValues256)->Apply(FrameSizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NightVisionRedCopy)->Apply(FrameSizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 
 #include "display/FrameWindowsGroup.h"
 #include "display/IntegerTriangleSlider.h"
+#include "platform/NightPalette.h"
 #include "processing/FocusAid.h"
 #include "processing/RawFrameProcessor.h"
 
@@ -105,7 +106,7 @@ int DrawWrappedText(int left, int baseline, int right, std::string_view text) {
 
 // Into the current port (the focus-aid window), wrapped inside it.
 void DrawNoSquareMessage() {
-    ForeColor(redColor);
+    RGBForeColor(&night::kText);
     GrafPtr port;
     GetPort(&port);
     const int right = port->portRect.right - kMessageMargin;
@@ -113,12 +114,13 @@ void DrawNoSquareMessage() {
     DrawWrappedText(kMessageMargin, next + 4, right, kHowToMessage);
 }
 
-void DrawSpectrumBox(float plotWidth) {
+// The frame is light grey, or the palette's frame red with night vision.
+void DrawSpectrumBox(float plotWidth, bool nightVision) {
     Rect box = MakeRect(0, 0, static_cast<int>(plotWidth + 4.0f), kBoxHeight);
     OffsetRect(&box, kBoxLeft, kBoxTop);
     ForeColor(blackColor);
     PaintRect(&box);
-    RGBForeColor(&kBoxFrameGrey);
+    RGBForeColor(nightVision ? &night::kFrame : &kBoxFrameGrey);
     FrameRect(&box);
 }
 
@@ -144,15 +146,18 @@ void DrawSpectrumBars(const float* rings, int ringCount, float plotWidth) {
     }
 }
 
-// A green line at the cutoff's ring; a cutoff at or beyond the last ring stands at the
-// box's right end.
-void DrawCutoffLine(float cutoff, float s, float plotWidth) {
+// A green line (the palette's text red with night vision) at the cutoff's ring; a
+// cutoff at or beyond the last ring stands at the box's right end.
+void DrawCutoffLine(float cutoff, float s, float plotWidth, bool nightVision) {
     const float position = s * cutoff;
     // Truncating first and then comparing with the width gives the same line; testing
     // the float keeps a far-off cutoff from overflowing the conversion.
     const int x = position > plotWidth ? static_cast<int>(plotWidth) : static_cast<int>(position);
     const int h = kBoxLeft + x + static_cast<int>(kPlotInset);
-    ForeColor(greenColor);
+    if (nightVision)
+        RGBForeColor(&night::kText);
+    else
+        ForeColor(greenColor);
     MoveTo(h, kCutoffLineTop);
     LineTo(h, kCutoffLineBottom);
 }
@@ -212,11 +217,12 @@ void FrameWindowsGroup::DrawFocusAidWindow() {
     assert(rings != nullptr && "powerSpectrumDist is missing: the square was not measured");
     if (rings == nullptr) return;
 
-    DrawSpectrumBox(plotWidth);
+    const bool night = nightVision.IsOn();
+    DrawSpectrumBox(plotWidth, night);
     DrawSpectrumBars(rings, ringCount, plotWidth);
     const float s = plotWidth / static_cast<float>(ringCount);
-    DrawCutoffLine(rawFrameProcessor->GetCutoffLow(), s, plotWidth);
-    DrawCutoffLine(rawFrameProcessor->GetCutoffHigh(), s, plotWidth);
+    DrawCutoffLine(rawFrameProcessor->GetCutoffLow(), s, plotWidth, night);
+    DrawCutoffLine(rawFrameProcessor->GetCutoffHigh(), s, plotWidth, night);
     lowCutoffSlider->DrawSlider();
     highCutoffSlider->DrawSlider();
 
@@ -244,7 +250,7 @@ void FrameWindowsGroup::DrawFocusAidWindowAxes() {
     MoveTo(kChartLeft, kChartBase);
     LineTo(kChartLeft, kAxisTop);
     TextSize(kTextSize);
-    ForeColor(redColor);
+    RGBForeColor(&night::kText);
     DrawTextEndingAt(kLabelRight, 15, "100%");
     DrawTextEndingAt(kLabelRight, 142, "50%");
     DrawTextEndingAt(kLabelRight, 270, "0%");

@@ -3,6 +3,7 @@
 #include "control/AutoGuider.h"
 #include "display/Histogram.h"
 #include "image/GWorldWrapper.h"
+#include "platform/NightPalette.h"
 #include "processing/RawFrameProcessor.h"
 
 namespace {
@@ -95,7 +96,18 @@ GWorldWrapper* FrameWindowsGroup::FrameShownIn(WindowPtr window) const {
 }
 
 void FrameWindowsGroup::CopyFrameToWindow(GWorldWrapper& frame, WindowPtr window) {
-    frame.CopyWorldBits(frame.GetDim(), PortRectOf(window), GetWindowPort(window));
+    nightVision.Shown(frame).CopyWorldBits(frame.GetDim(), PortRectOf(window), GetWindowPort(window));
+}
+
+void FrameWindowsGroup::SetNightVision(bool on) {
+    if (on == nightVision.IsOn()) return;
+    nightVision.SetOn(on);
+    DrawRawFrameWindow();
+    DrawLevelAdjustedFrameWindow();
+    DrawChannelsWindow();
+    // The focus aid's frame and cutoff lines come back in their new colours with the
+    // next frame; none of the old colours stays meanwhile.
+    EraseFocusAidWindow();
 }
 
 // ---- Drawing ----
@@ -190,9 +202,14 @@ void FrameWindowsGroup::DrawHashedRect(WindowPtr window, Rect r) {
     else if (r.bottom >= p.bottom)
         r.bottom = p.bottom;
     SetPort(GetWindowPort(window));
+    // With night vision the light half of the hash is the palette's text red.
+    RGBColor background;
+    GetBackColor(&background);
+    if (nightVision.IsOn()) RGBBackColor(&night::kText);
     PenPat(GetQDGrayPattern());
     FrameRect(&r);
     PenPat(GetQDBlackPattern());
+    RGBBackColor(&background);
 }
 
 // The three channel images go into fixed 160 x 120 slots, one above the other, each
@@ -202,7 +219,7 @@ void FrameWindowsGroup::DrawChannelsWindow() {
     GWorldWrapper* channels[] = {redChannelFrame, greenChannelFrame, blueChannelFrame};
     for (int i = 0; i < 3; ++i) {
         const Rect slot = MakeRect(0, i * kChannelSlotHeight, kChannelSlotWidth, (i + 1) * kChannelSlotHeight);
-        channels[i]->CopyWorldBits(channels[i]->GetDim(), slot, GetWindowPort(channelsWindow));
+        nightVision.Shown(*channels[i]).CopyWorldBits(channels[i]->GetDim(), slot, GetWindowPort(channelsWindow));
         DrawChannelLabel(slot, i + 1);
     }
 }
@@ -217,7 +234,7 @@ void FrameWindowsGroup::DrawChannelLabel(const Rect& slot, int channel) {
                                 slot.top + kChannelLabelHeight);
     ForeColor(blackColor);
     PaintRect(&patch);
-    ForeColor(redColor);
+    RGBForeColor(&night::kText);
     MoveTo(patch.left + kChannelLabelPadding, patch.bottom - kChannelLabelPadding);
     DrawText(name);
     ForeColor(blackColor);

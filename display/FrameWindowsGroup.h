@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "app/FileProcs.h"
+#include "display/NightVision.h"
 #include "platform/Toolbox.h"
 
 class AutoGuider;
@@ -55,6 +56,8 @@ public:
     static constexpr int16_t kGuideStarItem = 19;         // Misc menu
     static constexpr int16_t kLongExposureRectItem = 20;  // Misc menu
     static constexpr int16_t kSetTargetMarkItem = 31;     // View menu
+    // The View menu's night vision toggle.
+    static constexpr int16_t kNightVisionItem = 33;
     // Side of a channel's slot in the channels window.
     static constexpr int kChannelSlotWidth = 160;
     static constexpr int kChannelSlotHeight = 120;
@@ -85,6 +88,15 @@ public:
     int32_t GetTargetBrightness() const { return targetBrightness; }
 
     // --- Drawing and resizing (FrameWindowsGroup.cpp) -----------------------------------
+
+    // Night vision (off at start): the frame windows show their pixels in red alone and
+    // the focus aid draws its frame and cutoff lines in the night palette's reds.
+    // Switching it redraws what the windows show.
+    void SetNightVision(bool on);
+    bool GetNightVision() const { return nightVision.IsOn(); }
+    // Copies the whole of a buffer onto a window's whole port, scaled, as night vision
+    // shows it; the port's colours apply as CopyBits applies them.
+    void CopyFrameToWindow(GWorldWrapper& frame, WindowPtr window);
 
     // Each draws only while its window is visible.
     void DrawRawFrameWindow();
@@ -215,8 +227,6 @@ private:
     // The buffer a frame window shows: the raw frame for the raw window, the
     // level-adjusted frame for the level-adjusted window, else null.
     GWorldWrapper* FrameShownIn(WindowPtr window) const;
-    // Copies the whole of a buffer onto a window's whole port, scaled.
-    static void CopyFrameToWindow(GWorldWrapper& frame, WindowPtr window);
     static void SizeAndPaintBlack(WindowPtr window, int width, int height);
     void DrawGoalCross();
     void DrawTargetMark();
@@ -256,6 +266,8 @@ private:
     int32_t focusAidDim = -1;
     int32_t pow2Dim = 128;
     ArmedGesture armedGesture = ArmedGesture::kNone;
+    // The red copies of the frames while night vision is on.
+    NightVisionFrames nightVision;
     std::function<void()> frameStepDuringCutoffDrag;
     bool cutoffDragStepsFrames = false;
     // Horizontal position of the next point of the focus-aid history.

@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include "image/GWorldWrapper.h"
+#include "platform/NightPalette.h"
 #include "platform/Toolbox.h"
 
 namespace {
-// The dark grey of the frame around the plot.
-constexpr RGBColor kFrameGrey{14592, 14592, 14592};
 // The frame is the plot's rectangle grown by this much to the right and down.
 constexpr int kFrameGrowth = 4;
 // The plot sits this far inside the frame's top left corner.
@@ -52,7 +51,7 @@ void Histogram::DrawHistogram(int x, int y, double scale) {
     const Rect plotRect = plot->GetDim();
     Rect frame = MakeRect(0, 0, plotRect.right + kFrameGrowth, plotRect.bottom + kFrameGrowth);
     OffsetRect(&frame, x, y);
-    RGBForeColor(&kFrameGrey);
+    RGBForeColor(&night::kFrame);
     FrameRect(&frame);
     ForeColor(blackColor);
 
@@ -61,9 +60,9 @@ void Histogram::DrawHistogram(int x, int y, double scale) {
     plot->CopyWorldBits(plotRect, OffsetRectCopy(plotRect, x + kPlotInset, y + kPlotInset));
 }
 
-// Black background, one red column per bin standing on the bottom row. A column
-// shorter than one pixel still shows as a single pixel; a taller one than the plot is
-// cut at its top row.
+// Black background, one column per bin in the palette's plot red, standing on the
+// bottom row. A column shorter than one pixel still shows as a single pixel; a taller
+// one than the plot is cut at its top row.
 void Histogram::DrawColumnsIntoPlot(double scale) {
     const Rect plotRect = plot->GetDim();
     const double height = plotRect.bottom;
@@ -71,7 +70,7 @@ void Histogram::DrawColumnsIntoPlot(double scale) {
     plot->StartUsingGWorld();
     ForeColor(blackColor);
     PaintRect(&plotRect);
-    ForeColor(redColor);
+    RGBForeColor(&night::kPlot);
     for (int i = 0; i < nBins; ++i) {
         double h = bins[static_cast<size_t>(i)] * scale * height;
         if (h > height - 1) h = height - 1;

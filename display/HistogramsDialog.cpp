@@ -6,6 +6,7 @@
 #include "display/Histogram.h"
 #include "display/LevelsSlider.h"
 #include "image/GWorldWrapper.h"
+#include "platform/NightPalette.h"
 #include "platform/Toolbox.h"
 #include "processing/ImageProcs.h"
 #include "processing/RawFrameProcessor.h"
@@ -156,7 +157,7 @@ void HistogramsDialog::FrameScaleButtonRings() {
 }
 
 void HistogramsDialog::DrawScaleLabels() {
-    ForeColor(redColor);
+    RGBForeColor(&night::kText);
     TextSize(12);
     for (const ScaleLabel& label : kScaleLabels) {
         MoveTo(label.h, kScaleLabelBaseline);
@@ -166,7 +167,7 @@ void HistogramsDialog::DrawScaleLabels() {
 }
 
 void HistogramsDialog::DrawChannelLabels() {
-    ForeColor(redColor);
+    RGBForeColor(&night::kText);
     TextSize(kChannelLabelTextSize);
     for (int i = 0; i < 4; ++i) {
         MoveTo(kChannelOrigins[i].h, kChannelOrigins[i].v - kChannelLabelRise);

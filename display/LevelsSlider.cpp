@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Events.h"
+#include "platform/NightPalette.h"
 #include "platform/Pictures.h"
 #include "platform/QuickDraw.h"
 
@@ -99,7 +100,7 @@ void LevelsSlider::DrawCutoffNumbers() {
     const int h = origin.h;
     const int v = origin.v;
     TextSize(9);
-    ForeColor(redColor);
+    RGBForeColor(&night::kText);
 
     const std::string dark = std::to_string(darkCutoff);
     const int darkWidth = TextWidthOf(dark);
@@ -121,7 +122,7 @@ void LevelsSlider::DrawGammaTrack() {
     PaintRect(&track);
     DrawPicture(GetPicture(kGammaThumbPicture), &gammaThumbRect);
 
-    ForeColor(redColor);
+    RGBForeColor(&night::kText);
     TextSize(9);
     DrawTextAt(FormatGamma(gamma), h + 270, gammaThumbRect.top + 8);
 }

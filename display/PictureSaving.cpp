@@ -11,6 +11,7 @@
 #include "display/FrameWindowsGroup.h"
 #include "image/GWorldWrapper.h"
 #include "platform/Dialogs.h"
+#include "platform/NightPalette.h"
 #include "platform/TextUtils.h"
 #include "platform/Toolbox.h"
 #include "processing/RawFrameProcessor.h"
@@ -32,6 +33,9 @@ constexpr int kTextMargin = 20;
 // the picture holds, which is drawn at most this large.
 constexpr int kLineGap = 6;
 constexpr int kLargestDetailSize = 12;
+
+constexpr RGBColor kWhite{65535, 65535, 65535};
+constexpr RGBColor kFullRed{65535, 0, 0};
 
 // A failed save beeps three times, far enough apart to be heard as three.
 constexpr int kFailedSaveBeeps = 3;
@@ -81,9 +85,9 @@ int FitTextSize(ConstStr255Param text, int largest, int maxWidth) {
 
 // One line of bold text centred on h at baseline v in colour, with a black copy one
 // pixel right and down. Leaves the foreground black and the background white.
-void DrawShadowedLine(ConstStr255Param text, int centreH, int v, long colour) {
+void DrawShadowedLine(ConstStr255Param text, int centreH, int v, const RGBColor& colour) {
     const int width = StringWidth(text);
-    ForeColor(colour);
+    RGBForeColor(&colour);
     MoveTo(centreH - width / 2, v);
     DrawString(text);
     ForeColor(blackColor);
@@ -173,11 +177,14 @@ std::string FrameWindowsGroup::SavedFrameText() const {
 // The saved frame as a negative (white foreground on black), then the name in large
 // bold letters with what the picture holds below it; after a failure the words "NOT
 // saved" in red above the name and the reason below it. The window keeps this until
-// the next frame is drawn into it.
+// the next frame is drawn into it. With night vision the negative is red alone and the
+// white letters are the palette's text red.
 void FrameWindowsGroup::ShowSaveInRawFrameWindow(ConstStr255Param name, const PictFileResult& result) {
     SetPort(GetWindowPort(rawFrameWindow));
-    ForeColor(whiteColor);
+    const bool night = nightVision.IsOn();
+    RGBForeColor(night ? &kFullRed : &kWhite);
     BackColor(blackColor);
+    const RGBColor& letters = night ? night::kText : kWhite;
     if (IsWindowVisible(rawFrameWindow))
         CopyFrameToWindow(SavesKeptExposure() ? *longExposureFrame : *rawFrame, rawFrameWindow);
     Rect p;
@@ -187,18 +194,18 @@ void FrameWindowsGroup::ShowSaveInRawFrameWindow(ConstStr255Param name, const Pi
     if (result.Saved()) {
         FitTextSize(name, kLargestTextSize, maxWidth);
         const int nameV = p.bottom / 2 + 12;
-        DrawShadowedLine(name, p.right / 2, nameV, whiteColor);
+        DrawShadowedLine(name, p.right / 2, nameV, letters);
         Str255 detail;
         CtoPascal(SavedFrameText().c_str(), detail);
         const int detailSize = FitTextSize(detail, kLargestDetailSize, maxWidth);
-        DrawShadowedLine(detail, p.right / 2, nameV + kLineGap + detailSize, whiteColor);
+        DrawShadowedLine(detail, p.right / 2, nameV + kLineGap + detailSize, letters);
     } else {
         Str255 headline;
         CtoPascal("NOT saved", headline);
         Str255 why;
         CtoPascal(DescribePictFileStatus(result.status), why);
         const ConstStr255Param lines[] = {headline, name, why};
-        const long colours[] = {redColor, whiteColor, whiteColor};
+        const RGBColor colours[] = {kFullRed, letters, letters};
         int sizes[3];
         int height = 0;
         for (int i = 0; i < 3; ++i) {

@@ -156,7 +156,7 @@ void FrameWindowsGroup::ClickDragDefineRect(GWorldWrapper* frame, WindowPtr wind
         }
         // A fresh copy of the frame erases the previous band (and, until the next
         // redraw, the other overlays).
-        frame->CopyWorldBits(d, p, port);
+        nightVision.Shown(*frame).CopyWorldBits(d, p, port);
         DrawHashedRect(window, rect);
         SetPort(port);
         previous = m;

@@ -6,6 +6,7 @@
 #include "app/MainObject.h"
 #include "app/PrefFile.h"
 #include "display/FrameWindowsGroup.h"
+#include "image/KeptCameraSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Toolbox.h"
 #include "platform/capture/CameraSettingsDialog.h"
@@ -69,7 +70,33 @@ bool WebcamInterface::Init() {
                      RectHeight(rawFrame->GetDim()));
         resizeFailed = true;
     }
+    ApplyKeptSettings();
     return true;
+}
+
+void WebcamInterface::ApplyKeptSettings() {
+    const KeptSettingsOutcome outcome = ApplyKeptCameraSettings(*grabber);
+    settingsRefused.clear();
+    for (const std::string& refused : outcome.refused) {
+        std::fprintf(stderr, "scopecam: camera %s refused the setting kept for it: %s\n", grabber->Name().c_str(),
+                     refused.c_str());
+        settingsRefused += (settingsRefused.empty() ? "" : ", ") + refused;
+    }
+}
+
+void WebcamInterface::ShowPendingTitle() {
+    WindowPtr window = RawFrameWindow();
+    if (window == nullptr || cameraGoneShown) return;
+    if (resizeFailed) {
+        // One notice at a time: the cut frames matter more (stderr said the rest).
+        resizeFailed = false;
+        settingsRefused.clear();
+        SetTitle(window, kFrameCutTitle);
+    } else if (!settingsRefused.empty()) {
+        const std::string title = kSettingsRefusedTitle + settingsRefused + ")";
+        settingsRefused.clear();
+        SetTitle(window, title.c_str());
+    }
 }
 
 // Quit, go on without a camera, or (when it can be made) take the simulated sky.
@@ -104,11 +131,8 @@ FrameTarget WebcamInterface::RawFrameTarget() const {
 // camera has); while recording, every frame the camera made goes into the movie.
 int WebcamInterface::DoIdle() {
     if (!grabber) return 0;
-    // Once the raw frame window exists, its title says that the frames are cut.
-    if (resizeFailed && RawFrameWindow() != nullptr && !cameraGoneShown) {
-        resizeFailed = false;
-        SetTitle(RawFrameWindow(), kFrameCutTitle);
-    }
+    // Once the raw frame window exists, its title says what the start could not do.
+    if (resizeFailed || !settingsRefused.empty()) ShowPendingTitle();
     if (recordingMovie) return RecordFrames();
     rawFrame->StartUsingGWorld();
     CaptureResult result = grabber->Deliver(RawFrameTarget());
@@ -185,13 +209,11 @@ uint64_t WebcamInterface::MovieTimeOf(uint64_t captureMicros) {
     return time;
 }
 
-// The recorded video at full size in the raw frame window.
+// The recorded video at full size in the raw frame window, as night vision shows it.
 void WebcamInterface::DrawRecordedFrame() {
     WindowPtr window = RawFrameWindow();
     if (window == nullptr || !IsWindowVisible(window)) return;
-    Rect port;
-    GetPortBounds(GetWindowPort(window), &port);
-    rawFrame->CopyWorldBits(rawFrame->GetDim(), port, GetWindowPort(window));
+    gMainObject->GetFrameWindowsGroup()->CopyFrameToWindow(*rawFrame, window);
 }
 
 // A recording stopped by the observer keeps the frames the camera made up to the
@@ -363,5 +385,5 @@ void WebcamInterface::DoWebcamSettingsDialog() {
         SysBeep(1);
         return;
     }
-    RunCameraSettingsDialog(*grabber);
+    KeepCameraSettings(*grabber, RunCameraSettingsDialog(*grabber));
 }

@@ -38,6 +38,8 @@ public:
     static constexpr const char* kCameraGoneTitle = "Raw Frame (camera disconnected)";
     // The frame buffer could not grow to the camera's size: frames are cut to it.
     static constexpr const char* kFrameCutTitle = "Raw Frame (no memory for the camera's size: frames cut)";
+    // The camera refused settings kept for it from an earlier run; the names follow.
+    static constexpr const char* kSettingsRefusedTitle = "Raw Frame (camera refused kept settings: ";
     static constexpr const char* kMovieFileExtension = ".ser";
     // How often a recording brings the file's frame count and times up to date.
     static constexpr uint64_t kIndexUpdateMicros = 500000;
@@ -53,8 +55,10 @@ public:
     WebcamInterface(const WebcamInterface&) = delete;
     WebcamInterface& operator=(const WebcamInterface&) = delete;
 
-    // Opens the source, sizes the raw frame buffer to it and starts the preview; false
-    // when no camera works.
+    // Opens the source, sizes the raw frame buffer to it, gives the camera the settings
+    // kept for it and starts the preview; false when no camera works. Kept settings the
+    // camera refuses are said on stderr and, once it exists, in the raw frame window's
+    // title.
     bool Init();
     // 0: no camera, a capture error, or no new frame since the last pass; 1: a movie is
     // being recorded; 2: previewing, the raw frame buffer holds a frame the camera
@@ -108,6 +112,9 @@ private:
     // The SER time of a capture time of the program's clock, never before the last.
     uint64_t MovieTimeOf(uint64_t captureMicros);
     void NoteCameraGone();
+    void ApplyKeptSettings();
+    // The notices that wait for the raw frame window: frames cut, settings refused.
+    void ShowPendingTitle();
     FrameTarget RawFrameTarget() const;
 
     std::unique_ptr<CaptureSource> grabber;
@@ -131,4 +138,7 @@ private:
     uint64_t recordingStart = 0;
     // The raw frame buffer kept its size for want of memory; its title not yet told.
     bool resizeFailed = false;
+    // The kept settings the camera refused ("Exposure 300, Gain 9"); its title not yet
+    // told when not empty.
+    std::string settingsRefused;
 };

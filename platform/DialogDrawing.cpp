@@ -49,7 +49,7 @@ Rect MarkBox(const DialogItem& item) {
 void DrawButton(const DialogItem& item, bool pressed) {
     const Rect& r = item.bounds;
     if (pressed) FillRectWith(Inset(r, 1), night::kHighlight);
-    FrameRoundedWith(r, item.enabled ? night::kFrame : night::kDimText);
+    FrameRoundedWith(r, item.enabled ? night::kFrame : night::kSeparator);
     const int width = ToolboxTextWidth(item.text);
     DrawTextWith(item.text, r.left + (RectWidth(r) - width) / 2, CenteredBaseline(r), TitleColour(item, pressed), r);
     if (IsDefaultButton(item)) FrameRoundedWith(RingRect(item), night::kFrame, 2);
@@ -63,7 +63,7 @@ void DrawMarkTitle(const DialogItem& item, bool pressed) {
 void DrawCheckBox(const DialogItem& item, bool pressed) {
     const Rect box = MarkBox(item);
     if (pressed) FillRectWith(Inset(box, 1), night::kHighlight);
-    FrameRectWith(box, item.enabled ? night::kFrame : night::kDimText);
+    FrameRectWith(box, item.enabled ? night::kFrame : night::kSeparator);
     if (item.value != 0) DrawCheckMarkIn(Inset(box, 1), TitleColour(item, false));
     DrawMarkTitle(item, pressed);
 }
@@ -75,7 +75,7 @@ void DrawRadioButton(const DialogItem& item, bool pressed) {
         const Rect inner = Inset(box, 1);
         PaintOval(&inner);
     }
-    RGBForeColor(item.enabled ? &night::kFrame : &night::kDimText);
+    RGBForeColor(item.enabled ? &night::kFrame : &night::kSeparator);
     FrameOval(&box);
     if (item.value != 0) {
         RGBForeColor(&TitleColour(item, false));
@@ -88,7 +88,7 @@ void DrawRadioButton(const DialogItem& item, bool pressed) {
 void DrawPopup(const DialogItem& item, bool pressed) {
     const Rect& r = item.bounds;
     if (pressed) FillRectWith(Inset(r, 1), night::kHighlight);
-    FrameRoundedWith(r, item.enabled ? night::kFrame : night::kDimText);
+    FrameRoundedWith(r, item.enabled ? night::kFrame : night::kSeparator);
     Str255 text;
     GetMenuItemText(item.menu.get(), item.value, text);
     const Rect arrow = MakeRect(r.right - 20, r.top + 1, r.right - 4, r.bottom - 1);

@@ -48,7 +48,7 @@ void DrawItem(const Menu& menu, int number, bool hilited) {
     const std::string hint = ShortcutHint(item.shortcut);
     if (!hint.empty()) {
         const int h = r.right + 1 - kMenuRightPadding - ToolboxTextWidth(hint);
-        DrawTextWith(hint, h, baseline, selectable ? night::kFrame : night::kDimText, r);
+        DrawTextWith(hint, h, baseline, text, r);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/capture/CameraSettingsDialog.h"
 
 #include <algorithm>
+#include <set>
 
 #include "platform/Menus.h"
 #include "platform/NightPalette.h"
@@ -23,6 +24,8 @@ struct Session {
     CaptureSource* source = nullptr;
     DialogPtr dialog = nullptr;
     std::vector<CameraControl> controls;
+    // The controls the observer set (Defaults included).
+    std::set<uint32_t> changed;
 };
 Session* sSession = nullptr;
 
@@ -56,7 +59,7 @@ void DrawSlider(DialogPtr dialog, int16_t item) {
     RGBBackColor(&night::kBackground);
     EraseRect(&box);
     const bool dim = c.readOnly || c.inactive;
-    RGBForeColor(dim ? &night::kDimText : &night::kFrame);
+    RGBForeColor(dim ? &night::kSeparator : &night::kFrame);
     const int middle = (box.top + box.bottom) / 2;
     MoveTo(box.left + kThumbHalfWidth, middle);
     LineTo(box.right - kThumbHalfWidth - 1, middle);
@@ -103,7 +106,10 @@ void Refresh(Session& s) {
 }
 
 bool Apply(Session& s, const CameraControl& c, int32_t value) {
-    if (s.source->SetControl(c.id, value)) return true;
+    if (s.source->SetControl(c.id, value)) {
+        s.changed.insert(c.id);
+        return true;
+    }
     SysBeep(1);
     return false;
 }
@@ -123,6 +129,7 @@ void TrackSlider(Session& s, size_t row) {
                 break;
             }
             c.value = value;
+            s.changed.insert(c.id);
             ShowValue(s.dialog, row, c);
         }
     } while (StillDown());
@@ -131,7 +138,8 @@ void TrackSlider(Session& s, size_t row) {
 void HandleHit(Session& s, int16_t item) {
     if (item == CameraSettingsLayout::kDefaultsItem) {
         for (const CameraControl& c : s.controls)
-            if (!c.readOnly && c.value != c.defaultValue) s.source->SetControl(c.id, c.defaultValue);
+            if (!c.readOnly && c.value != c.defaultValue && s.source->SetControl(c.id, c.defaultValue))
+                s.changed.insert(c.id);
         Refresh(s);
         return;
     }
@@ -223,14 +231,14 @@ CameraSettingsLayout LayoutCameraSettings(const std::vector<CameraControl>& cont
     return layout;
 }
 
-void RunCameraSettingsDialog(CaptureSource& source) {
+std::vector<CameraControl> RunCameraSettingsDialog(CaptureSource& source) {
     Session session;
     session.source = &source;
     session.controls = source.Controls();
     CameraSettingsLayout layout = LayoutCameraSettings(session.controls);
     for (const MenuTemplate& menu : layout.menus) RegisterMenuTemplate(menu);
     DialogPtr dialog = NewDialogFromTemplate(layout.dialog, kInFront);
-    if (dialog == nullptr) return;
+    if (dialog == nullptr) return {};
     session.dialog = dialog;
     sSession = &session;
     for (size_t row = 0; row < session.controls.size(); ++row)
@@ -247,4 +255,8 @@ void RunCameraSettingsDialog(CaptureSource& source) {
     }
     sSession = nullptr;
     DisposeDialog(dialog);
+    std::vector<CameraControl> changed;
+    for (const CameraControl& c : session.controls)
+        if (session.changed.count(c.id) != 0) changed.push_back(c);
+    return changed;
 }

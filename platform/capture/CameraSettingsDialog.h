@@ -28,8 +28,9 @@ struct CameraSettingsLayout {
 // The dialog for these controls (and the menus of its pop-ups).
 CameraSettingsLayout LayoutCameraSettings(const std::vector<CameraControl>& controls);
 
-// Runs the dialog on the source's controls until it is closed.
-void RunCameraSettingsDialog(CaptureSource& source);
+// Runs the dialog on the source's controls until it is closed. Returns the controls the
+// observer set (with "Defaults" too), each with its value as the camera last gave it.
+std::vector<CameraControl> RunCameraSettingsDialog(CaptureSource& source);
 
 // The value a slider in box gives for the mouse at h, kept within the control's range
 // and on its steps.

@@ -60,6 +60,9 @@ public:
     // (Deliver), captured now.
     virtual CaptureBatch DeliverEach(const FrameTarget& target, const TakeFrame& take);
     virtual std::string Name() const = 0;
+    // The camera's own name, the same whatever device node it comes up on (a webcam's
+    // card name from its driver): what its settings are kept by.
+    virtual std::string CardName() const { return Name(); }
 
     virtual SampleLayout Samples() const { return SampleLayout::kColour; }
     // The camera went away while running (unplugged); Deliver reports errors from then on.

@@ -39,6 +39,8 @@ public:
     // dropped too.
     CaptureBatch DeliverEach(const FrameTarget& target, const TakeFrame& take) override;
     std::string Name() const override;
+    // The driver's card name once the camera is open, else Name().
+    std::string CardName() const override { return card_.empty() ? Name() : card_; }
     SampleLayout Samples() const override { return SamplesOf(format_); }
     std::vector<CameraControl> Controls() override;
     bool SetControl(uint32_t id, int32_t value) override;

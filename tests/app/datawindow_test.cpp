@@ -14,6 +14,7 @@
 #include "app/DataWindow.h"
 #include "app/StopWatch.h"
 #include "app/Templates.h"
+#include "platform/NightPalette.h"
 #include "platform/services/SerialDevice.h"
 #include "platform/host/HeadlessHost.h"
 #include "tests/support/ToolboxFixture.h"
@@ -21,7 +22,8 @@
 namespace {
 
 constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kRed = 0xFF0000;
+// The night palette's text red, in which the window draws.
+constexpr uint32_t kRed = uint32_t(night::kText.red >> 8) << 16;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 Rect Box(int left, int top, int right, int bottom) { return MakeRect(left, top, right, bottom); }
@@ -64,7 +66,8 @@ bool InAny(const std::vector<Rect>& boxes, int h, int v) {
     return false;
 }
 
-// A port of the window's size drawn by hand: black, with the inks in red.
+// A port of the window's size drawn by hand: black, with the inks in the palette's
+// text red.
 class Reference {
 public:
     Reference(const Rect& bounds, const std::vector<Ink>& inks) {
@@ -73,7 +76,7 @@ public:
         EXPECT_EQ(NewGWorld(&world_, 32, &bounds, nullptr, nullptr, 0), noErr);
         SetGWorld(world_, nullptr);
         BackColor(blackColor);
-        ForeColor(redColor);
+        RGBForeColor(&night::kText);
         EraseRect(&bounds);
         for (const Ink& ink : inks) {
             TextSize(ink.size);

@@ -11,6 +11,9 @@
 
 namespace {
 
+// The columns' colour: the night palette's plot red.
+constexpr Rgb kPlotRed{0xC0, 0, 0};
+
 class HistogramTest : public ToolboxTest {};
 
 TEST_F(HistogramTest, NewHistogramIsEmpty) {
@@ -78,7 +81,7 @@ protected:
     int ColumnTop(int i) {
         int top = -1;
         for (int r = 49; r >= 0; --r) {
-            if (PlotPixel(i, r) == Rgb{255, 0, 0}) {
+            if (PlotPixel(i, r) == kPlotRed) {
                 top = r;
             } else {
                 break;
@@ -120,12 +123,12 @@ TEST_F(HistogramDrawTest, ColumnsFollowBinTimesScaleTimesHeight) {
 TEST_F(HistogramDrawTest, FrameAndPlotPlacement) {
     Histogram h(256, 1, 50);
     h.DrawHistogram(kX, kY, 25.0);
-    const Rgb grey{57, 57, 57};  // 14592 / 256
+    const Rgb frameRed{0x90, 0, 0};  // the night palette's frame red
     // Frame: left 10, top 7, right 270, bottom 61, one pixel wide.
-    EXPECT_EQ(GetPixel(*port, kX, kY), grey);
-    EXPECT_EQ(GetPixel(*port, kX + 259, kY + 53), grey);
-    EXPECT_EQ(GetPixel(*port, kX + 130, kY), grey);
-    EXPECT_EQ(GetPixel(*port, kX + 259, kY + 20), grey);
+    EXPECT_EQ(GetPixel(*port, kX, kY), frameRed);
+    EXPECT_EQ(GetPixel(*port, kX + 259, kY + 53), frameRed);
+    EXPECT_EQ(GetPixel(*port, kX + 130, kY), frameRed);
+    EXPECT_EQ(GetPixel(*port, kX + 259, kY + 20), frameRed);
     // Between frame and plot the port is untouched (white); the plot is black.
     EXPECT_EQ(GetPixel(*port, kX + 1, kY + 1), (Rgb{255, 255, 255}));
     EXPECT_EQ(GetPixel(*port, kX + 258, kY + 52), (Rgb{255, 255, 255}));

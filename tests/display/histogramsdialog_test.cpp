@@ -26,7 +26,7 @@ namespace {
 
 constexpr Rgb kBlack{0, 0, 0};
 constexpr Rgb kThumb{0xC0, 0, 0};
-constexpr Rgb kFrameGrey{57, 57, 57};  // 14592 / 256
+constexpr Rgb kFrameRed{0x90, 0, 0};  // the night palette's frame red
 
 Point At(int h, int v) { return Point{static_cast<int16_t>(v), static_cast<int16_t>(h)}; }
 Point CentreOf(const Rect& r) { return At((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
@@ -247,11 +247,11 @@ TEST_F(HistogramsDialogTest, HistogramsOfTheRectangleWhileShown) {
 TEST_F(HistogramsDialogTest, DrawTheDialogPaintsAroundTheItems) {
     ShowDialog();
     GrafPtr port = Port();
-    // Black around the items, grey histogram frames, the thumbs under them.
+    // Black around the items, the histograms' frames, the thumbs under them.
     for (Point p : {At(0, 0), At(295, 5), At(5, 215), At(585, 195), At(505, 200), At(170, 196), At(428, 205)})
         EXPECT_EQ(PortPixel(port, p.h, p.v), kBlack) << p.h << "," << p.v;
     for (Point p : {At(10, 10), At(300, 10), At(10, 100), At(300, 100), At(269, 63)})
-        EXPECT_EQ(PortPixel(port, p.h, p.v), kFrameGrey) << p.h << "," << p.v;
+        EXPECT_EQ(PortPixel(port, p.h, p.v), kFrameRed) << p.h << "," << p.v;
     for (int c = 0; c < 4; ++c) {
         const Rect dark = Slider(c).GetDarkThumbRect();
         const Rect light = Slider(c).GetLightThumbRect();

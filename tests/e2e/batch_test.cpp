@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "platform/NightPalette.h"
 #include "tests/support/BatchDialog.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FrameAccess.h"
@@ -165,9 +166,9 @@ TEST_F(BatchSession, ThreePicturesOfLongExposuresAndAFourthExposureNotSaved) {
 
 namespace {
 
-// Whether the data window shows text (red on black, left end h, baseline v, at size
-// and face) and nothing else inside box: compared pixel by pixel with the same text
-// drawn by hand.
+// Whether the data window shows text (in the palette's text red on black, left end h,
+// baseline v, at size and face) and nothing else inside box: compared pixel by pixel
+// with the same text drawn by hand.
 bool DataWindowShows(MainObject& app, const Rect& box, const std::string& text, int h, int v, int size,
                      int16_t face) {
     GrafPtr saved = nullptr;
@@ -178,7 +179,7 @@ bool DataWindowShows(MainObject& app, const Rect& box, const std::string& text, 
     if (NewGWorld(&reference, 32, &bounds, nullptr, nullptr, 0) != noErr) return false;
     SetGWorld(reference, nullptr);
     BackColor(blackColor);
-    ForeColor(redColor);
+    RGBForeColor(&night::kText);
     EraseRect(&bounds);
     TextSize(size);
     TextFace(face);

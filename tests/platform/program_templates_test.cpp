@@ -4,8 +4,10 @@
 // every dialog are written there as PNG files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/Toolbox.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/services/Clock.h"
+#include "tests/support/Contrast.h"
 
 namespace {
 
@@ -314,6 +317,46 @@ TEST_F(ProgramTemplatesTest, TheMenuBarWithAnOpenMenuLooksRightInTheDark) {
         DisposeGWorld(picture);
         HiliteMenu(0);
     }
+}
+
+// Measured on the screen: the brightest pixel of an item's text against the item's own
+// background (black, or the highlight under the mouse).
+TEST_F(ProgramTemplatesTest, LabelsDisabledItemsAndSelectedTextAreLegibleInTheOpenMenu) {
+    SetMenuBar(GetNewMBar(128));
+    constexpr int16_t kFile = 129, kSelected = 3, kLabel = 4, kDisabled = 5;
+    DisableMenuItem(GetMenuHandle(kFile), kDisabled);
+    const Rect title = GetMenuTitleRect(kFile);
+    const Point press{int16_t((title.top + title.bottom) / 2), int16_t((title.left + title.right) / 2)};
+    const Rect hover = GetMenuItemRectWhenOpen(kFile, kSelected);
+    const Point over{int16_t((hover.top + hover.bottom) / 2), int16_t((hover.left + hover.right) / 2)};
+    host().SetMouse(press, true);
+    host().ScriptMouse({{over, true}, {over, true}, {Point{900, 1800}, false}});
+    EXPECT_EQ(MenuSelect(press), 0);
+    ASSERT_GT(host().width, 0);
+    auto red = [&](int h, int v) { return host().pixels[static_cast<size_t>(v * host().rowBytes + 4 * h + 1)]; };
+    auto local = [&](int16_t item) { return OffsetRectCopy(GetMenuItemRectWhenOpen(kFile, item), -host().origin.h, -host().origin.v); };
+    auto brightest = [&](int16_t item) {
+        const Rect r = local(item);
+        uint8_t most = 0;
+        for (int v = r.top; v < r.bottom; ++v)
+            for (int h = r.left; h < r.right; ++h) most = std::max(most, red(h, v));
+        return most;
+    };
+    auto background = [&](int16_t item) { return red(local(item).left + 2, local(item).top + 1); };
+    struct Figure {
+        const char* what;
+        int16_t item;
+    };
+    for (const Figure& f : {Figure{"label", kLabel}, Figure{"disabled item", kDisabled}, Figure{"selected item", kSelected}}) {
+        const double ratio = RedContrastRatio(brightest(f.item), background(f.item));
+        std::cout << f.what << ": text " << int(brightest(f.item)) << " on " << int(background(f.item))
+                  << ", contrast " << ratio << "\n";
+        EXPECT_GE(ratio, 2.5) << f.what;
+    }
+    EXPECT_EQ(background(kSelected), night::kHighlight.red >> 8);
+    EXPECT_EQ(background(kLabel), 0);
+    EXPECT_GE(RedContrastRatio(brightest(kLabel), brightest(kDisabled)), 1.4) << "disabled items look disabled";
+    HiliteMenu(0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/GWorldWrapper.h"
+#include "platform/NightPalette.h"
 #include "platform/QuickDraw.h"
 #include "tests/support/FrameAccess.h"
 
@@ -16,8 +17,8 @@ struct TextAt {
     int v;  // its baseline
 };
 
-// A width x height frame painted black with each text drawn over it in red at size
-// textSize (plain face).
+// A width x height frame painted black with each text drawn over it in the night
+// palette's text red (the program's labels) at size textSize (plain face).
 inline std::unique_ptr<GWorldWrapper> RedTextOnBlack(int width, int height, const std::vector<TextAt>& texts,
                                                      int textSize) {
     auto frame = MakeFrame(width, height);
@@ -25,7 +26,7 @@ inline std::unique_ptr<GWorldWrapper> RedTextOnBlack(int width, int height, cons
     const Rect all = frame->GetDim();
     ForeColor(blackColor);
     PaintRect(&all);
-    ForeColor(redColor);
+    RGBForeColor(&night::kText);
     TextSize(textSize);
     TextFace(normal);
     for (const TextAt& t : texts) {
