@@ -86,3 +86,32 @@ TEST_F(InterfaceScaleTest, TwiceTheScalePutsEveryWindowOnTheSmallerScreenAndBack
 }
 
 }  // namespace
+
+namespace {
+
+// With Night Vision on, what the display shows of every window of the program, the
+// frames among them and the menu bar, is red alone.
+TEST_F(InterfaceScaleTest, WithNightVisionEveryWindowOnTheDisplayIsRedAlone) {
+    for (int16_t item = 24; item <= 29; ++item) Choose(item);  // every window shown
+    Choose(FrameWindowsGroup::kNightVisionItem);
+    RunPasses(500ms);
+    std::vector<Rect> areas;
+    for (WindowPtr w : Windows()) areas.push_back(Content(w));
+    areas.push_back(MakeRect(0, 0, kScreenWidth, kMenuBarHeight));
+    for (const Rect& area : areas) {
+        const PpmImage shot = CaptureScreen(area);
+        ASSERT_EQ(shot.error, "");
+        int coloured = 0, lit = 0;
+        for (int y = 0; y < shot.height; ++y) {
+            for (int x = 0; x < shot.width; ++x) {
+                const Rgb p = shot.At(x, y);
+                coloured += p.g != 0 || p.b != 0;
+                lit += p.r != 0;
+            }
+        }
+        EXPECT_EQ(coloured, 0) << "pixels not red alone in " << area.left << "," << area.top;
+        EXPECT_GT(lit, 0) << "nothing shown in " << area.left << "," << area.top;
+    }
+}
+
+}  // namespace
