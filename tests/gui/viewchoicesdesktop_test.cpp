@@ -1,4 +1,4 @@
-// The interface scale chosen from the View menu on the desktop: the toolbox's screen
+// The View menu's display choices on the desktop. The interface scale: the toolbox's screen
 // becomes smaller by the scale, the windows are placed again to lie on it, the choice
 // is kept, and going back brings back the places of the screen at the old scale.
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ constexpr int16_t kViewMenu = 133;
 constexpr int16_t kScale1x = 35;
 constexpr int16_t kScale2x = 37;
 
-class InterfaceScaleTest : public ProgramDesktopTest {
+class ViewChoicesDesktopTest : public ProgramDesktopTest {
 protected:
     void SetUp() override {
         ProgramDesktopTest::SetUp();
@@ -58,7 +58,7 @@ protected:
     }
 };
 
-TEST_F(InterfaceScaleTest, TwiceTheScalePutsEveryWindowOnTheSmallerScreenAndBackAgain) {
+TEST_F(ViewChoicesDesktopTest, TwiceTheScalePutsEveryWindowOnTheSmallerScreenAndBackAgain) {
     ASSERT_EQ(GetInterfaceScale(), 100);
     EXPECT_TRUE(IsMenuItemChecked(GetMenuHandle(kViewMenu), kScale1x));
     std::vector<Rect> atFirst;
@@ -91,7 +91,7 @@ namespace {
 
 // With Night Vision on, what the display shows of every window of the program, the
 // frames among them and the menu bar, is red alone.
-TEST_F(InterfaceScaleTest, WithNightVisionEveryWindowOnTheDisplayIsRedAlone) {
+TEST_F(ViewChoicesDesktopTest, WithNightVisionEveryWindowOnTheDisplayIsRedAlone) {
     for (int16_t item = 24; item <= 29; ++item) Choose(item);  // every window shown
     Choose(FrameWindowsGroup::kNightVisionItem);
     RunPasses(500ms);
