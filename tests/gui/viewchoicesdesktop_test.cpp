@@ -1,6 +1,7 @@
 // The View menu's display choices on the desktop. The interface scale: the toolbox's screen
 // becomes smaller by the scale, the windows are placed again to lie on it, the choice
 // is kept, and going back brings back the places of the screen at the old scale.
+// Night Vision: every window on the display shows red alone.
 #include <gtest/gtest.h>
 
 #include "app/PrefFile.h"
