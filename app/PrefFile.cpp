@@ -170,3 +170,34 @@ std::map<std::string, int32_t> PrefFile::ReadPortFunctions() {
 void PrefFile::WritePortFunction(const std::string& lastingName, int32_t function) {
     WriteValue((kPortFunctionPrefix + lastingName).c_str(), function);
 }
+
+// --- Pictures for astronomy software ---------------------------------------------------
+
+namespace {
+
+constexpr const char* kPictureFormatKey = "pictureFormat";
+constexpr const char* kTelescopeKey = "telescope";
+constexpr const char* kObserverKey = "observer";
+
+}  // namespace
+
+bool PrefFile::ReadPictureFormat(PictureFormat& format) {
+    int32_t value = 0;
+    if (!ReadChoice(kPictureFormatKey, static_cast<int32_t>(kFirstPictureFormat),
+                    static_cast<int32_t>(kLastPictureFormat), value))
+        return false;
+    format = static_cast<PictureFormat>(value);
+    return true;
+}
+
+bool PrefFile::ReadTelescope(std::string& telescope) { return ReadText(kTelescopeKey, telescope); }
+
+bool PrefFile::ReadObserver(std::string& observer) { return ReadText(kObserverKey, observer); }
+
+void PrefFile::WritePictureFormat(PictureFormat format) {
+    WriteValue(kPictureFormatKey, static_cast<int32_t>(format));
+}
+
+void PrefFile::WriteTelescope(const std::string& telescope) { WriteText(kTelescopeKey, telescope); }
+
+void PrefFile::WriteObserver(const std::string& observer) { WriteText(kObserverKey, observer); }

@@ -1,6 +1,7 @@
 // The observer's choices that last from one run to the next: de-Bayering, the
 // long-exposure detection rectangle, the guiding options, the picture and movie
-// folders and file-name headers, the histograms' scale and the focus square's side. A PrefFile holds nothing
+// folders and file-name headers, the histograms' scale, the focus square's side, the
+// picture formats, the telescope and the observer. A PrefFile holds nothing
 // itself: the owner of a setting makes one on the stack, reads at start-up and writes
 // each time the setting changes; every write is saved at once.
 //
@@ -12,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "app/PictureFiles.h"
 #include "processing/Debayerize.h"
 
 class PrefFile {
@@ -56,4 +58,14 @@ public:
     void WriteHistogramScaleItem(short item);
     void WriteFocusSquareSide(int side);
     void WritePortFunction(const std::string& lastingName, int32_t function);
+
+    // Pictures for astronomy software: the formats pictures are saved in (a number
+    // outside the formats reads as absent), and the telescope and observer that the
+    // headers of pictures and movies name.
+    bool ReadPictureFormat(PictureFormat& format);
+    bool ReadTelescope(std::string& telescope);
+    bool ReadObserver(std::string& observer);
+    void WritePictureFormat(PictureFormat format);
+    void WriteTelescope(const std::string& telescope);
+    void WriteObserver(const std::string& observer);
 };

@@ -40,6 +40,9 @@ public:
     CaptureBatch DeliverEach(const FrameTarget& target, const TakeFrame& take) override;
     std::string Name() const override;
     SampleLayout Samples() const override { return SamplesOf(format_); }
+    // The card's name, the driver's time per frame and the gain control's value, as the
+    // camera tells them.
+    CameraFacts Facts() override;
     std::vector<CameraControl> Controls() override;
     bool SetControl(uint32_t id, int32_t value) override;
 
