@@ -66,15 +66,20 @@ void RegisterHistogramsDialog() {
     RegisterDialogTemplate(t);
 }
 
-// 1 OK, 2 the text file names begin with, 3 start the numbering again. Serves both
+// 1 OK, 2 the text file names begin with, 3 start the numbering again, 5 the
+// telescope and 6 the observer that picture and movie headers name. Serves both
 // pictures and movies.
 void RegisterFileNamesDialog() {
-    DialogTemplate t = Modal(130, "File Names", 400, 150);
+    DialogTemplate t = Modal(130, "File Names", 400, 240);
     t.items = {
-        Button(MakeRect(310, 110, 380, 132), "OK"),
+        Button(MakeRect(310, 200, 380, 222), "OK"),
         Field(MakeRect(20, 44, 380, 68), "Untitled"),
         CheckBox(MakeRect(20, 78, 380, 96), "Start the numbering again at 000"),
         Label(MakeRect(20, 16, 380, 34), "File names begin with:"),
+        Field(MakeRect(110, 112, 380, 136), ""),
+        Field(MakeRect(110, 150, 380, 174), ""),
+        Label(MakeRect(20, 116, 105, 134), "Telescope:"),
+        Label(MakeRect(20, 154, 105, 172), "Observer:"),
     };
     t.items[2].value = 1;
     RegisterDialogTemplate(t);

@@ -11,7 +11,11 @@
 
 namespace {
 
-PictFileStatus StatusOf(NewFileStatus status) {
+bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+}  // namespace
+
+PictFileStatus PictFileStatusOf(NewFileStatus status) {
     switch (status) {
         case NewFileStatus::kWritten: return PictFileStatus::kSaved;
         case NewFileStatus::kNameTaken: return PictFileStatus::kNameTaken;
@@ -23,11 +27,7 @@ PictFileStatus StatusOf(NewFileStatus status) {
     return PictFileStatus::kWriteFailed;
 }
 
-bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-}  // namespace
-
-PictFileResult AutoPictToFile(PicHandle picture, ConstStr255Param name, const FSSpec& location) {
+PictFileResult NamePictureFile(ConstStr255Param name, const FSSpec& location, const char* extension) {
     PictFileResult result;
     FSSpec file = location;
     SetFSSpecName(&file, name);
@@ -35,7 +35,13 @@ PictFileResult AutoPictToFile(PicHandle picture, ConstStr255Param name, const FS
         result.status = PictFileStatus::kNoName;
         return result;
     }
-    result.fileName = PascalToString(file.name) + kPictureFileExtension;
+    result.fileName = PascalToString(file.name) + extension;
+    return result;
+}
+
+PictFileResult AutoPictToFile(PicHandle picture, ConstStr255Param name, const FSSpec& location) {
+    PictFileResult result = NamePictureFile(name, location, kPictureFileExtension);
+    if (result.status == PictFileStatus::kNoName) return result;
     if (picture == nullptr || picture->data.empty()) {
         result.status = PictFileStatus::kNoPicture;
         return result;
@@ -45,9 +51,9 @@ PictFileResult AutoPictToFile(PicHandle picture, ConstStr255Param name, const FS
         return result;
     }
     static constexpr std::array<uint8_t, kPictureFileHeaderBytes> kZeroHeader{};
-    const std::string path = (std::filesystem::path(file.folder) / result.fileName).string();
+    const std::string path = (std::filesystem::path(location.folder) / result.fileName).string();
     const NewFileResult written = WriteNewFile(path, {std::span<const uint8_t>(kZeroHeader), picture->data});
-    result.status = StatusOf(written.status);
+    result.status = PictFileStatusOf(written.status);
     result.systemError = written.systemError;
     return result;
 }

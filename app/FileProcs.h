@@ -47,6 +47,15 @@ struct PictFileResult {
     bool Saved() const { return status == PictFileStatus::kSaved; }
 };
 
+// The start of writing a file for name in location: its name in the folder (mended,
+// with the extension) in the result, whose status is kNoName when nothing is left of
+// the name, else kWriteFailed until the file is written.
+PictFileResult NamePictureFile(ConstStr255Param name, const FSSpec& location, const char* extension);
+
+enum class NewFileStatus;
+// What a file-system outcome means for a picture.
+PictFileStatus PictFileStatusOf(NewFileStatus status);
+
 // Writes picture as the file name + ".pict" in location's folder: 512 zero bytes, then
 // the picture's bytes exactly as recorded. The file is created new: a file of that
 // name is never touched. The name is mended first (see MendFileName, at most

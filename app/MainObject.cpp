@@ -33,7 +33,6 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     // Without a screen nobody can answer the no-camera dialog: the run goes on without.
     webcamInterface = new WebcamInterface(rawFrame, MakeCaptureSource(options),
                                           [this] { return MakeSimulatedSkySource(options); }, !options.headless);
-    if (!options.movieFolder.empty()) webcamInterface->SetMovieFolder(options.movieFolder);
     dataWindow = new DataWindow();
     serialInterface = new SerialInterface(dataWindow);
     autoGuider = new AutoGuider(serialInterface);
@@ -87,10 +86,20 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
         if (const uint64_t at = webcamInterface->NextFrameMicros(); at != 0) next.atMicros = at;
         return next;
     });
+    // Pictures name their camera and keep its raw samples as it delivers them.
+    frameWindowsGroup->SetPictureCamera([this] {
+        FrameWindowsGroup::PictureCamera camera;
+        if (CaptureSource* source = webcamInterface->GetSource()) {
+            camera.samples = source->Samples();
+            camera.facts = source->Facts();
+        }
+        return camera;
+    });
     MenuBarInit();
     RestoreInterfaceScale();
     PlaceWindows();
     RestoreRememberedSettings();
+    ApplyStartOptions();
     AssignRememberedPorts(*serialInterface, dataWindow);
     // A key released while a dialog or menu holds the loop (an arrow that moved the
     // mount) is handled at once.

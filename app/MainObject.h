@@ -44,6 +44,12 @@ public:
     void HandleKeyUp(char c, EventRecord event);
     // The choices kept from earlier runs, after the menu bar's first state.
     void RestoreRememberedSettings();
+    // What the command line sets from the start, as if chosen in the menus (for this
+    // run: the preferences keep what the menus chose): the movie and picture folders,
+    // which enable their save items, and the picture format.
+    void ApplyStartOptions();
+    // The formats pictures are saved in from now on, checked in the File menu.
+    void SetPictureFormat(PictureFormat format);
     void HandleMenuChoice(long choice);
     void MenuBarInit();
     void HandleAppleChoice(short item);
@@ -98,6 +104,9 @@ private:
     bool KeptFolderUsable(const char* what, const std::string& folder);
     // Night vision on or off in the frame windows, with the View menu's check mark.
     void SetNightVision(bool on);
+    // False (said on stderr and in the data window) when a folder the command line
+    // gives cannot be used.
+    bool GivenFolderUsable(const char* what, const std::string& folder);
     void ToolBoxInit();
     bool AutoGuideRectDefined() const;
     bool IdleCycleFollowsTheWait() const;

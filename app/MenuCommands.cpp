@@ -36,6 +36,12 @@ constexpr int16_t kChannelItemLast = 22;
 // The interface scales, 100, 150 and 200 %, by item.
 constexpr int16_t kInterfaceScaleItems[] = {35, 36, 37};
 constexpr int kInterfaceScales[] = {100, 150, 200};
+// File menu: the save items, and the picture formats in the order of their numbers.
+constexpr int16_t kRecordMovieItem = 5;
+constexpr int16_t kSavePictureItem = 9;
+constexpr int16_t kBatchCaptureItem = 10;
+constexpr int16_t kPictureFormatItemBase = 15;
+constexpr int16_t kPictureFormatItemLast = 17;
 
 void CheckItem(int16_t menu, int16_t item, bool checked) {
     if (MenuHandle m = GetMenuHandle(menu)) CheckMenuItem(m, item, checked);
@@ -79,6 +85,8 @@ void MainObject::MenuBarInit() {
     CheckItem(kMiscMenu, 10, !autoGuider->GetEastIsRight());
     CheckItem(kMiscMenu, Pow2Item(pow2MenuItemBase, frameWindowsGroup->GetPow2Dim()), true);
     CheckItem(kViewMenu, kChannelItemBase, true);
+    CheckItem(kFileMenu, kPictureFormatItemBase + static_cast<int16_t>(frameWindowsGroup->GetSavePictureFormat()),
+              true);
     DrawMenuBar();
 }
 
@@ -103,7 +111,9 @@ void MainObject::RestoreRememberedSettings() {
         webcamInterface->SetMovieFolder(text);
         EnableItem(kFileMenu, 5);
     }
-    if (prefs.ReadPictureFolder(text) && KeptFolderUsable("picture", text)) {
+    PictureFormat format = kDefaultPictureFormat;
+    if (prefs.ReadPictureFormat(format)) SetPictureFormat(format);
+    if (options.pictureFolder.empty() && prefs.ReadPictureFolder(text) && KeptFolderUsable("picture", text)) {
         frameWindowsGroup->SetSavePictureFolder(text);
         EnableItem(kFileMenu, 9);
         EnableItem(kFileMenu, 10);
@@ -154,6 +164,35 @@ void MainObject::CheckInterfaceScaleItem() {
 void MainObject::SetNightVision(bool on) {
     frameWindowsGroup->SetNightVision(on);
     CheckItem(kViewMenu, FrameWindowsGroup::kNightVisionItem, on);
+}
+
+void MainObject::ApplyStartOptions() {
+    if (!options.movieFolder.empty() && GivenFolderUsable("movie", options.movieFolder)) {
+        webcamInterface->SetMovieFolder(options.movieFolder);
+        EnableItem(kFileMenu, kRecordMovieItem);
+    }
+    if (!options.pictureFolder.empty() && GivenFolderUsable("picture", options.pictureFolder)) {
+        frameWindowsGroup->SetSavePictureFolder(options.pictureFolder);
+        EnableItem(kFileMenu, kSavePictureItem);
+        EnableItem(kFileMenu, kBatchCaptureItem);
+    }
+    if (options.pictureFormat) SetPictureFormat(*options.pictureFormat);
+}
+
+bool MainObject::GivenFolderUsable(const char* what, const std::string& folder) {
+    std::string message;
+    if (FolderBrowser::Check(folder, &message) == FolderBrowser::Verdict::kChoosable) return true;
+    const std::string notice = std::string("The ") + what + " folder given cannot be used: " + message;
+    std::fprintf(stderr, "scopecam: %s (%s)\n", notice.c_str(), folder.c_str());
+    dataWindow->DrawSaveFailure(notice);
+    return false;
+}
+
+void MainObject::SetPictureFormat(PictureFormat format) {
+    CheckItem(kFileMenu, kPictureFormatItemBase + static_cast<int16_t>(frameWindowsGroup->GetSavePictureFormat()),
+              false);
+    frameWindowsGroup->SetSavePictureFormat(format);
+    CheckItem(kFileMenu, kPictureFormatItemBase + static_cast<int16_t>(format), true);
 }
 
 bool MainObject::KeptFolderUsable(const char* what, const std::string& folder) {
@@ -237,6 +276,14 @@ void MainObject::HandleFileChoice(short item) {
         case 13:
             quit = true;
             break;
+        case kPictureFormatItemBase:
+        case kPictureFormatItemBase + 1:
+        case kPictureFormatItemLast: {
+            const auto format = static_cast<PictureFormat>(item - kPictureFormatItemBase);
+            SetPictureFormat(format);
+            PrefFile().WritePictureFormat(format);
+            break;
+        }
         default:
             break;
     }

@@ -29,6 +29,10 @@ void RegisterFileMenu() {
         {"Cancel Batch"},                // 11
         kSeparator,                      // 12
         {"Quit", 'Q'},                   // 13
+        kSeparator,                      // 14
+        {"Pictures as PICT"},            // 15: one of the three is checked
+        {"Pictures as FITS"},            // 16
+        {"Pictures as PICT and FITS"},   // 17
     }});
 }
 

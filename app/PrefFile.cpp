@@ -234,3 +234,34 @@ void PrefFile::WriteCameraControls(const std::string& card,
     for (const auto& [control, value] : values) store.SetInteger(CameraControlKey(card, control), value);
     store.Synchronize();
 }
+
+// --- Pictures for astronomy software ---------------------------------------------------
+
+namespace {
+
+constexpr const char* kPictureFormatKey = "pictureFormat";
+constexpr const char* kTelescopeKey = "telescope";
+constexpr const char* kObserverKey = "observer";
+
+}  // namespace
+
+bool PrefFile::ReadPictureFormat(PictureFormat& format) {
+    int32_t value = 0;
+    if (!ReadChoice(kPictureFormatKey, static_cast<int32_t>(kFirstPictureFormat),
+                    static_cast<int32_t>(kLastPictureFormat), value))
+        return false;
+    format = static_cast<PictureFormat>(value);
+    return true;
+}
+
+bool PrefFile::ReadTelescope(std::string& telescope) { return ReadText(kTelescopeKey, telescope); }
+
+bool PrefFile::ReadObserver(std::string& observer) { return ReadText(kObserverKey, observer); }
+
+void PrefFile::WritePictureFormat(PictureFormat format) {
+    WriteValue(kPictureFormatKey, static_cast<int32_t>(format));
+}
+
+void PrefFile::WriteTelescope(const std::string& telescope) { WriteText(kTelescopeKey, telescope); }
+
+void PrefFile::WriteObserver(const std::string& observer) { WriteText(kObserverKey, observer); }

@@ -1,6 +1,7 @@
 // The observer's choices that last from one run to the next: de-Bayering, the
 // long-exposure detection rectangle, the guiding options, the picture and movie
-// folders and file-name headers, the histograms' scale and the focus square's side. A PrefFile holds nothing
+// folders and file-name headers, the histograms' scale, the focus square's side, the
+// picture formats, the telescope and the observer. A PrefFile holds nothing
 // itself: the owner of a setting makes one on the stack, reads at start-up and writes
 // each time the setting changes; every write is saved at once.
 //
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/PictureFiles.h"
 #include "processing/Debayerize.h"
 
 class PrefFile {
@@ -76,4 +78,14 @@ public:
     void WriteCameraControls(const std::string& card, const std::vector<std::pair<std::string, int32_t>>& values);
     // The key of a control of a camera.
     static std::string CameraControlKey(const std::string& card, const std::string& control);
+
+    // Pictures for astronomy software: the formats pictures are saved in (a number
+    // outside the formats reads as absent), and the telescope and observer that the
+    // headers of pictures and movies name.
+    bool ReadPictureFormat(PictureFormat& format);
+    bool ReadTelescope(std::string& telescope);
+    bool ReadObserver(std::string& observer);
+    void WritePictureFormat(PictureFormat format);
+    void WriteTelescope(const std::string& telescope);
+    void WriteObserver(const std::string& observer);
 };

@@ -63,6 +63,18 @@ bool ParseDrift(std::string_view text, double& east, double& north) {
 }
 
 // A Bayer layout by its top-left 2 x 2 cell.
+bool ParsePictureFormat(std::string_view text, std::optional<PictureFormat>& out) {
+    const std::pair<const char*, PictureFormat> formats[] = {
+        {"pict", PictureFormat::kPict}, {"fits", PictureFormat::kFits}, {"both", PictureFormat::kBoth}};
+    for (const auto& [n, format] : formats) {
+        if (text == n) {
+            out = format;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ParseBayer(std::string_view text, SampleLayout& out) {
     std::string name(text);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -171,6 +183,17 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
             const char* v = needValue(arg);
             if (v == nullptr) return false;
             options.movieFolder = v;
+        } else if (arg == "--picture-folder") {
+            const char* v = needValue(arg);
+            if (v == nullptr) return false;
+            options.pictureFolder = v;
+        } else if (arg == "--picture-format") {
+            const char* v = needValue(arg);
+            if (v == nullptr) return false;
+            if (!ParsePictureFormat(v, options.pictureFormat)) {
+                error = "--picture-format needs pict, fits or both, not '" + std::string(v) + "'";
+                return false;
+            }
         } else if (arg == "--sky-drift") {
             const char* v = needValue(arg);
             if (v == nullptr) return false;
@@ -237,6 +260,8 @@ std::string ProgramUsage() {
            "  --sky-fps N       the simulated sky's frames a second, 1 to 1000 (default 30)\n"
            "  --record S        record a movie of S seconds from the start, then quit\n"
            "  --movie-folder D  the folder movies are written to (default: the program's)\n"
+           "  --picture-folder D  the folder pictures are written to (default: the program's)\n"
+           "  --picture-format F  pictures as pict, fits or both (default: as last chosen)\n"
            "  --serial PATH     add a serial port to the port list (may repeat)\n"
            "  --mount-sim       start a simulated mount and SV203 board on pseudo terminals;\n"
            "                    the simulated sky follows the mount and the board's camera lines\n"

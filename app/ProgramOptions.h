@@ -1,9 +1,11 @@
 // What the command line asks of a run of scopecam.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/PictureFiles.h"
 #include "sim/SimulatedSky.h"
 
 class SimulatedObservatory;
@@ -26,6 +28,9 @@ struct ProgramOptions {
     // pass of the loop into movieFolder, after which the program quits; 0 none.
     double recordSeconds = 0.0;
     std::string movieFolder;    // --movie-folder: where movies go; "" the default
+    std::string pictureFolder;  // --picture-folder: where pictures go; "" the default
+    // --picture-format: the formats pictures are saved in; none: as the menu was left.
+    std::optional<PictureFormat> pictureFormat;
     bool mountSim = false;      // start the simulated mount and SV203 board
     // A port given the mount function at start, as if chosen in the port dialog; with
     // --mount-sim, "sim" names the simulated mount's port.

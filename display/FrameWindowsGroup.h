@@ -25,8 +25,10 @@
 #include <utility>
 
 #include "app/FileProcs.h"
+#include "app/PictureFiles.h"
 #include "display/NightVision.h"
 #include "platform/Toolbox.h"
+#include "platform/capture/CaptureSource.h"
 
 class AutoGuider;
 class DataWindow;
@@ -177,7 +179,12 @@ public:
     // saved: the raw frame window's title and the data window say "NOT saved: REASON"
     // (with the number of pictures lost since the last one saved), and one line goes
     // to stderr.
-    PictFileResult SavePresentPicture(double seconds);
+    //
+    // The picture is written in the chosen formats (SetSavePictureFormat) under one
+    // name: NAME.pict, the recorded picture, and NAME.fits, the frame's samples with a
+    // header saying when the exposure began, how long it was, what took it and, in a
+    // batch, the picture's number in it (numberInBatch, 0 outside a batch).
+    PictFileResult SavePresentPicture(double seconds, int numberInBatch = 0);
     // Fills name (256 bytes) with the next picture name and advances the count: the
     // header and "-" when there is a header, the count with at least three digits, and
     // "-" seconds "secs" for seconds > 0. The header is mended for a file name and cut
@@ -196,6 +203,15 @@ public:
     }
     void SetSavePictureFileHeader(const std::string& header) { CtoPascal(header.c_str(), savePictureFileHeader); }
     int32_t GetSavePictureCount() const { return savePictureCount; }
+    PictureFormat GetSavePictureFormat() const { return savePictureFormat; }
+    void SetSavePictureFormat(PictureFormat format) { savePictureFormat = format; }
+    // The camera of the pictures, asked at each save: how its frames carry their
+    // samples and what it says of itself. Without one, colour frames of no camera.
+    struct PictureCamera {
+        SampleLayout samples = SampleLayout::kColour;
+        CameraFacts facts;
+    };
+    void SetPictureCamera(std::function<PictureCamera()> camera) { pictureCamera = std::move(camera); }
 
 private:
     // A press in the focus-aid window: a drag of a cutoff slider's thumb sets that
@@ -218,6 +234,8 @@ private:
     // The frame a picture saved now holds: the kept long exposure while detection is
     // on and one is kept, else the raw frame.
     bool SavesKeptExposure() const;
+    GWorldWrapper& SavedFrame() const;
+    FitsHeader FitsHeaderOfSave(double seconds, int numberInBatch) const;
     // "exposure of HH:MM:SS" (the local time the kept exposure was taken), or
     // "present frame".
     std::string SavedFrameText() const;
@@ -278,6 +296,8 @@ private:
     bool savePictureLocationChosen = false;
     Str255 savePictureFileHeader = {0};
     int32_t savePictureCount = 0;
+    PictureFormat savePictureFormat = kDefaultPictureFormat;
+    std::function<PictureCamera()> pictureCamera = [] { return PictureCamera{}; };
     // Pictures not saved since the last one saved, and the raw frame window's title
     // from before the first of them (put back by the next save).
     int32_t picturesLost = 0;

@@ -7,21 +7,20 @@
 #include <string>
 
 #include "app/DataWindow.h"
+#include "app/FileNamesDialog.h"
+#include "app/PictureFiles.h"
 #include "app/PrefFile.h"
+#include "display/FitsPicture.h"
 #include "display/FrameWindowsGroup.h"
 #include "image/GWorldWrapper.h"
 #include "platform/Dialogs.h"
 #include "platform/NightPalette.h"
 #include "platform/TextUtils.h"
 #include "platform/Toolbox.h"
+#include "platform/Events.h"
 #include "processing/RawFrameProcessor.h"
 
 namespace {
-
-constexpr int16_t kFileNamesDialogId = 130;
-constexpr int16_t kFileNamesOkItem = 1;
-constexpr int16_t kFileNamesHeaderItem = 2;
-constexpr int16_t kFileNamesRestartItem = 3;
 
 // The text across the raw frame window: the largest size from 35 down in steps of 5
 // that fits the window less 20 pixels, but never below 5.
@@ -125,16 +124,24 @@ void FrameWindowsGroup::BuildSavePictureFileName(unsigned char* name, double sec
     PascalAppend(name, tail);
 }
 
-PictFileResult FrameWindowsGroup::SavePresentPicture(double seconds) {
-    PicHandle picture = RecordPresentPicture();
+PictFileResult FrameWindowsGroup::SavePresentPicture(double seconds, int numberInBatch) {
+    PictureForFiles picture;
+    if (WritesPict(savePictureFormat)) picture.picture = RecordPresentPicture();
+    FitsImage image;
+    if (WritesFits(savePictureFormat)) {
+        image = FitsImageOfFrame(SavedFrame(), pictureCamera().samples);
+        picture.image = &image;
+        picture.header = FitsHeaderOfSave(seconds, numberInBatch);
+    }
     // Every name tried uses up its number; the one written last is the one shown.
     Str255 name = {0};
-    const PictFileResult result =
-        AutoPictToNextFreeName(picture, savePictureLocation, [&](StringPtr next) {
+    const PictureFilesResult files =
+        SavePictureToNextFreeName(picture, savePictureFormat, savePictureLocation, [&](StringPtr next) {
             BuildSavePictureFileName(next, seconds);
             PascalCopy(next, name);
         });
-    KillPicture(picture);
+    if (picture.picture != nullptr) KillPicture(picture.picture);
+    const PictFileResult& result = files.outcome;
     if (result.Saved()) {
         SysBeep(1);
     } else {
@@ -148,12 +155,39 @@ PictFileResult FrameWindowsGroup::SavePresentPicture(double seconds) {
     return result;
 }
 
+GWorldWrapper& FrameWindowsGroup::SavedFrame() const {
+    return SavesKeptExposure() ? *longExposureFrame : *rawFrame;
+}
+
+// When the saved frame was taken (the kept exposure when it was kept, the present
+// frame now), how long it gathered light and what took it.
+FitsHeader FrameWindowsGroup::FitsHeaderOfSave(double seconds, int numberInBatch) const {
+    const PictureCamera camera = pictureCamera();
+    FitsHeader header;
+    header.exposureSeconds = seconds > 0.0 ? seconds : camera.facts.framePeriodSeconds;
+    const int64_t takenAt =
+        SavesKeptExposure() ? rawFrameProcessor->GetLongExposureKeptAt() : UtcMicrosecondsNow();
+    header.startUtcMicros = takenAt - static_cast<int64_t>(header.exposureSeconds * 1e6);
+    header.instrument = camera.facts.model;
+    PrefFile prefs;
+    prefs.ReadTelescope(header.telescope);
+    prefs.ReadObserver(header.observer);
+    header.object = PascalToString(savePictureFileHeader);
+    header.creator = "scopecam " SCOPECAM_VERSION;
+    header.pixelWidthMicrons = camera.facts.pixelWidthMicrons;
+    header.pixelHeightMicrons = camera.facts.pixelHeightMicrons;
+    header.gain = camera.facts.gain;
+    header.bayerPattern = BayerPatternName(camera.samples);
+    header.numberInBatch = numberInBatch;
+    return header;
+}
+
 // The frame at the buffer's full size and nothing else: no name, overlay, levels or
 // de-Bayering. The copy is recorded, not drawn, and the raw frame window's clip stays
 // the frame's rectangle.
 PicHandle FrameWindowsGroup::RecordPresentPicture() {
     const bool longExposure = SavesKeptExposure();
-    GWorldWrapper* frame = longExposure ? longExposureFrame : rawFrame;
+    GWorldWrapper* frame = &SavedFrame();
     const Rect r = longExposure ? levelAdjustedFrame->GetDim() : rawFrame->GetDim();
     SetPort(GetWindowPort(rawFrameWindow));
     ForeColor(blackColor);
@@ -253,29 +287,10 @@ void FrameWindowsGroup::ReportSaveOutcome(ConstStr255Param name, const PictFileR
 }
 
 void FrameWindowsGroup::GetSavePictureFileHeader() {
-    DialogPtr dialog = GetNewDialog(kFileNamesDialogId, nullptr, kInFront);
-    if (dialog == nullptr) return;
-    ShowWindow(GetDialogWindow(dialog));
-    SetPort(GetDialogPort(dialog));
-    SetDialogDefaultItem(dialog, kFileNamesOkItem);
-    ControlHandle header = nullptr;
-    ControlHandle restart = nullptr;
-    GetDialogItem(dialog, kFileNamesHeaderItem, nullptr, &header, nullptr);
-    GetDialogItem(dialog, kFileNamesRestartItem, nullptr, &restart, nullptr);
-    SetDialogItemText(header, savePictureFileHeader);
-    SetControlValue(restart, 1);
-    int16_t item = 0;
-    do {
-        ModalDialog(nullptr, &item);
-        if (item == kFileNamesRestartItem) SetControlValue(restart, GetControlValue(restart) ? 0 : 1);
-    } while (item != kFileNamesOkItem && !QuitRequested());
-    // The dialog has no Cancel: a quit that ends it changes nothing.
-    if (item == kFileNamesOkItem) {
-        GetDialogItemText(header, savePictureFileHeader);
-        if (GetControlValue(restart)) savePictureCount = 0;
-        PrefFile().WritePictureHeader(PascalToString(savePictureFileHeader));
-    }
-    DisposeDialog(dialog);
+    const FileNamesAnswer answer = RunFileNamesDialog(savePictureFileHeader);
+    if (!answer.confirmed) return;
+    if (answer.restartNumbering) savePictureCount = 0;
+    PrefFile().WritePictureHeader(PascalToString(savePictureFileHeader));
 }
 
 bool FrameWindowsGroup::SetSavePictureLocation() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/MainObject.h"
+#include "app/FileNamesDialog.h"
 #include "app/PrefFile.h"
 #include "display/FrameWindowsGroup.h"
 #include "image/KeptCameraSettings.h"
@@ -245,9 +246,12 @@ void WebcamInterface::StartRecording() {
 
 bool WebcamInterface::CreateMovieFile() {
     const Rect dim = rawFrame->GetDim();
+    // The telescope and observer the file-names dialog keeps; the camera as its model.
     SerDescription description;
-    description.instrument = grabber->Name();
-    description.telescope = "scopecam";
+    description.instrument = grabber->Facts().model;
+    PrefFile prefs;
+    prefs.ReadTelescope(description.telescope);
+    prefs.ReadObserver(description.observer);
     for (int tries = 0; tries < kMostNameTries; ++tries) {
         Str255 name = {0};
         BuildSavePictureFileName(name);
@@ -341,28 +345,10 @@ void WebcamInterface::BuildSavePictureFileName(unsigned char* name) {
 std::string WebcamInterface::GetMovieFileHeader() const { return PascalToString(movieFileHeader); }
 
 void WebcamInterface::GetSaveMovieFileHeader() {
-    DialogPtr dialog = GetNewDialog(kFileNamesDialogId, nullptr, kInFront);
-    if (dialog == nullptr) return;
-    ShowWindow(GetDialogWindow(dialog));
-    SetPort(GetDialogPort(dialog));
-    SetDialogDefaultItem(dialog, 1);
-    ControlHandle text = nullptr, restart = nullptr;
-    GetDialogItem(dialog, 2, nullptr, &text, nullptr);
-    GetDialogItem(dialog, 3, nullptr, &restart, nullptr);
-    SetDialogItemText(text, movieFileHeader);
-    SetControlValue(restart, 1);
-    int16_t item = 0;
-    do {
-        ModalDialog(nullptr, &item);
-        if (item == 3) SetControlValue(restart, GetControlValue(restart) ? 0 : 1);
-    } while (item != 1 && !QuitRequested());
-    // The dialog has no Cancel: a quit that ends it changes nothing.
-    if (item == 1) {
-        GetDialogItemText(text, movieFileHeader);
-        if (GetControlValue(restart)) movieCount = 0;
-        PrefFile().WriteMovieHeader(PascalToString(movieFileHeader));
-    }
-    DisposeDialog(dialog);
+    const FileNamesAnswer answer = RunFileNamesDialog(movieFileHeader);
+    if (!answer.confirmed) return;
+    if (answer.restartNumbering) movieCount = 0;
+    PrefFile().WriteMovieHeader(PascalToString(movieFileHeader));
 }
 
 bool WebcamInterface::SetSaveMovieLocation() {

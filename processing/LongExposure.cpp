@@ -116,7 +116,8 @@ void RawFrameProcessor::ProcessNewLongExposure(StopWatch* stopWatch, DataWindow*
     // Every saved frame is followed by a new exposure, the last one too: that one is
     // shown when it arrives but not saved.
     if (batchSize > 0) {
-        frameWindowsGroup->SavePresentPicture(lastFrameDuration);
+        batchPicturesTaken += 1;
+        frameWindowsGroup->SavePresentPicture(lastFrameDuration, batchPicturesTaken);
         batchSize -= 1;
         if (!BeginLongExposure(stopWatch, dataWindow)) batchSize = 0;
     }
@@ -195,10 +196,12 @@ void RawFrameProcessor::DoBatchCaptureDialog(StopWatch* stopWatch, DataWindow* d
             if (calibrationFrames == -1) return;
         }
         batchSize = exposures;
+        batchPicturesTaken = 0;
         batchAwaitsCalibration = true;
         return;
     }
     batchSize = exposures;
+    batchPicturesTaken = 0;
     if (!BeginLongExposure(stopWatch, dataWindow)) batchSize = 0;
 }
 

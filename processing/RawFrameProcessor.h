@@ -197,6 +197,9 @@ private:
     bool endCutoffsCalibrated = false;
     int32_t calibrationFrames = -1;
     int32_t batchSize = 0;
+    // Pictures the present batch has taken so far (saved or not): the number of the
+    // next one in its batch, less one.
+    int32_t batchPicturesTaken = 0;
     bool batchAwaitsCalibration = false;
     double lastFrameDuration = 0.0;
 };

@@ -42,6 +42,8 @@ public:
     // The start of the frame after the last one delivered.
     uint64_t NextFrameMicros() const override;
     SampleLayout Samples() const override { return sky_.Settings().samples; }
+    // Each frame holds one video frame's light, whatever the frame rate.
+    CameraFacts Facts() override { return CameraFacts{Name(), FrameExposure::kVideoFrameSeconds, {}, {}, {}}; }
     std::vector<CameraControl> Controls() override;
     bool SetControl(uint32_t id, int32_t value) override;
 

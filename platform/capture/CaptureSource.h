@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,17 @@ enum class SampleLayout { kColour, kMono, kBayerGRBG, kBayerRGGB, kBayerBGGR, kB
 
 inline bool IsBayerLayout(SampleLayout s) { return s >= SampleLayout::kBayerGRBG; }
 
+// What a camera says of itself, for the headers of the pictures it takes: its model,
+// the time one of its frames gathers light (0 when it does not say), and its pixel size
+// and gain where it tells them.
+struct CameraFacts {
+    std::string model;
+    double framePeriodSeconds = 0.0;
+    std::optional<double> pixelWidthMicrons;
+    std::optional<double> pixelHeightMicrons;
+    std::optional<double> gain;
+};
+
 class CaptureSource {
 public:
     virtual ~CaptureSource() = default;
@@ -65,6 +77,8 @@ public:
     virtual std::string CardName() const { return Name(); }
 
     virtual SampleLayout Samples() const { return SampleLayout::kColour; }
+    // By default the source's name and nothing more.
+    virtual CameraFacts Facts() { return CameraFacts{Name(), 0.0, {}, {}, {}}; }
     // The camera went away while running (unplugged); Deliver reports errors from then on.
     virtual bool Gone() const { return false; }
     // When the next frame comes, so that the program can sleep until then: a

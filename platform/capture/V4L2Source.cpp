@@ -301,6 +301,21 @@ CaptureBatch V4L2Source::DeliverEach(const FrameTarget& target, const TakeFrame&
     return batch;
 }
 
+CameraFacts V4L2Source::Facts() {
+    CameraFacts facts;
+    facts.model = card_.empty() ? Name() : card_;
+    if (fd_ < 0) return facts;
+    v4l2_streamparm parm{};
+    parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (device_->Ioctl(fd_, VIDIOC_G_PARM, &parm) == 0 && parm.parm.capture.timeperframe.denominator != 0)
+        facts.framePeriodSeconds = static_cast<double>(parm.parm.capture.timeperframe.numerator) /
+                                   parm.parm.capture.timeperframe.denominator;
+    v4l2_control gain{};
+    gain.id = V4L2_CID_GAIN;
+    if (device_->Ioctl(fd_, VIDIOC_G_CTRL, &gain) == 0) facts.gain = gain.value;
+    return facts;
+}
+
 std::vector<CameraControl> V4L2Source::Controls() {
     if (fd_ < 0) return {};
     return ReadCameraControls(*device_, fd_);

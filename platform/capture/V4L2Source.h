@@ -42,6 +42,9 @@ public:
     // The driver's card name once the camera is open, else Name().
     std::string CardName() const override { return card_.empty() ? Name() : card_; }
     SampleLayout Samples() const override { return SamplesOf(format_); }
+    // The card's name, the driver's time per frame and the gain control's value, as the
+    // camera tells them.
+    CameraFacts Facts() override;
     std::vector<CameraControl> Controls() override;
     bool SetControl(uint32_t id, int32_t value) override;
 

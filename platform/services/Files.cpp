@@ -1,6 +1,9 @@
 #include "platform/services/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +55,26 @@ int WriteAll(int fd, std::span<const uint8_t> bytes) {
     return 0;
 }
 
+// Writes, flushes and closes fd; 0 or the first errno.
+int WriteFlushAndClose(int fd, std::span<const uint8_t> bytes) {
+    int error = WriteAll(fd, bytes);
+    // Some file systems report a full disk only when the data reaches it.
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
+}
+
+// Gives the file at from the name to, which must be free: 0 or the errno (EEXIST when
+// something has that name). File systems that cannot rename without replacing get a
+// second link made exclusively, then the first name removed.
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (link(from.c_str(), to.c_str()) != 0) return errno;
+    unlink(from.c_str());
+    return 0;
+}
+
 }  // namespace
 
 const std::string& StartFolder() { return StartFolderStore(); }
@@ -72,6 +95,31 @@ NewFileResult WriteNewFile(const std::string& path, std::initializer_list<std::s
     if (close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
     if (error != 0) {
         unlink(path.c_str());
+        return {StatusOf(error), error};
+    }
+    return {NewFileStatus::kWritten, 0};
+}
+
+NewFileResult WriteNewFileViaTemporary(const std::string& path, std::span<const uint8_t> bytes) {
+    // A name taken already is said before anything is written (a link that leads
+    // nowhere takes its name too).
+    struct stat existing {};
+    if (lstat(path.c_str(), &existing) == 0) return {NewFileStatus::kNameTaken, EEXIST};
+    const std::filesystem::path target(path);
+    std::string temporary = (target.parent_path() / (std::string(kTemporaryFilePrefix) + "XXXXXX")).string();
+    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return {StatusOf(error), error};
+    }
+    // Made readable to others as any new file, within the umask.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0644 & ~mask);
+    int error = WriteFlushAndClose(fd, bytes);
+    if (error == 0) error = RenameWithoutReplacing(temporary, path);
+    if (error != 0) {
+        unlink(temporary.c_str());
         return {StatusOf(error), error};
     }
     return {NewFileStatus::kWritten, 0};

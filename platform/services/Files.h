@@ -29,3 +29,13 @@ struct NewFileResult {
 // after the other, then flushes it to the disk. A file that was created but could not
 // be written whole is removed again, so a failure leaves nothing behind.
 NewFileResult WriteNewFile(const std::string& path, std::initializer_list<std::span<const uint8_t>> pieces);
+
+// The prefix of the temporary files WriteNewFileViaTemporary makes: a hidden name, so
+// that no reader of the folder takes one for a finished file.
+constexpr const char* kTemporaryFilePrefix = ".scopecam-";
+
+// As WriteNewFile, but the bytes go first to a temporary file in the same folder, which
+// is flushed and only then given the name path, never replacing anything there
+// (kNameTaken, and the temporary file is removed). A reader therefore sees either no
+// file of that name or the whole of it; on any failure nothing is left behind.
+NewFileResult WriteNewFileViaTemporary(const std::string& path, std::span<const uint8_t> bytes);

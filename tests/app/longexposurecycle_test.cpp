@@ -19,6 +19,7 @@
 #include "sim/PseudoTerminal.h"
 #include "sim/SimulatedObservatory.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FitsReaders.h"
 #include "tests/support/FrameAccess.h"
 #include "tests/support/IsolatedSerialPorts.h"
 #include "tests/support/PictParser.h"
@@ -280,11 +281,18 @@ TEST_F(LongExposureCycleTest, ABatchRunHeadlessLeavesPictureFilesOfItsLongExposu
     processor->DoBatchCaptureDialog(app_->GetStopWatch(), app_->GetDataWindow());
     ASSERT_EQ(processor->GetBatchSize(), 3);
     // About 33 passes an exposure: 1 s of exposure and the frame that ends it.
-    for (int i = 0; i < 600 && folder.Names().size() < 3; ++i) pass();
+    // Each picture as PICT and FITS, the default.
+    for (int i = 0; i < 600 && folder.Names().size() < 6; ++i) pass();
 
-    const std::vector<std::string> names = folder.Names();
+    std::vector<std::string> names, fitsNames;
+    for (const std::string& name : folder.Names())
+        (name.ends_with(".fits") ? fitsNames : names).push_back(name);
     ASSERT_EQ(names.size(), 3u);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(names[i], "Untitled-00" + std::to_string(i) + "-1secs.pict");
+    ASSERT_EQ(fitsNames.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(names[i], "Untitled-00" + std::to_string(i) + "-1secs.pict");
+        EXPECT_EQ(fitsNames[i], "Untitled-00" + std::to_string(i) + "-1secs.fits");
+    }
     EXPECT_EQ(processor->GetBatchSize(), 0);
     EXPECT_TRUE(serial->GetExposureOn()) << "a fourth exposure runs";
 
@@ -292,6 +300,7 @@ TEST_F(LongExposureCycleTest, ABatchRunHeadlessLeavesPictureFilesOfItsLongExposu
     // cutoffs. The last one is the long-exposure frame as it is now.
     const Rect square = processor->GetAutoDetectLongExposureRect();
     const int32_t* cutoffs = processor->GetEndCutoffs();
+    std::vector<std::vector<uint8_t>> pictPixels;
     for (int i = 0; i < 3; ++i) {
         const Converted c = ConvertToPng(folder / names[i]);
         ASSERT_TRUE(c.pngMade) << c.output;
@@ -305,6 +314,35 @@ TEST_F(LongExposureCycleTest, ABatchRunHeadlessLeavesPictureFilesOfItsLongExposu
         if (i == 2) {
             EXPECT_TRUE(c.rgb == FrameRgb(*app_->GetLongExposureFrame())) << "exactly the frame's pixels";
         }
+        pictPixels.push_back(c.rgb);
+    }
+
+    // The FITS of each name holds the PICT's pixels as three planes, rows from the top,
+    // with the exposure's seconds, its start and its number in the batch.
+    std::string lastStart;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(fitsNames[i]);
+        const FitsVerdict verdict = VerifyFits(folder / fitsNames[i]);
+        EXPECT_EQ(verdict.errors, 0) << verdict.output;
+        EXPECT_EQ(verdict.warnings, 0) << verdict.output;
+        const AstropyFits fits = ReadWithAstropy(folder / fitsNames[i]);
+        ASSERT_TRUE(fits.read) << fits.output;
+        ASSERT_EQ(fits.shape, (std::vector<int>{3, 240, 320}));
+        std::vector<uint8_t> rgb(fits.samples.size());
+        const size_t plane = 320 * 240;
+        for (size_t p = 0; p < plane; ++p)
+            for (size_t k = 0; k < 3; ++k) rgb[3 * p + k] = static_cast<uint8_t>(fits.samples[k * plane + p]);
+        EXPECT_TRUE(rgb == pictPixels[static_cast<size_t>(i)]) << "the same pixels as the PICT of the name";
+        EXPECT_EQ(static_cast<int>(fits.Number("EXPTIME")), 1) << "the seconds of the name";
+        EXPECT_GE(fits.Number("EXPTIME"), 1.0);
+        EXPECT_LT(fits.Number("EXPTIME"), 1.2);
+        EXPECT_EQ(fits.Text(kFitsBatchNumberKeyword), std::to_string(i + 1));
+        EXPECT_EQ(fits.Text("INSTRUME"), "simulated sky");
+        EXPECT_EQ(fits.Text("OBJECT"), "Untitled");
+        const std::string start = fits.Text("DATE-OBS");
+        EXPECT_EQ(start.size(), 23u) << start;
+        EXPECT_GT(start, lastStart) << "each exposure starts after the one before";
+        lastStart = start;
     }
 }
 

@@ -49,6 +49,9 @@ struct FakeNode {
     int openError = 0;
     std::vector<FakeControl> controls;
     bool listsControlsInTurn = true;  // answers V4L2_CTRL_FLAG_NEXT_CTRL
+    // The driver's time per frame (VIDIOC_G_PARM); a denominator of 0 does not answer.
+    uint32_t timePerFrameNumerator = 0;
+    uint32_t timePerFrameDenominator = 0;
 };
 
 class FakeVideoDevice : public VideoDevice {
@@ -127,6 +130,7 @@ public:
             case VIDIOC_QUERYCTRL: return QueryControl(node, *static_cast<v4l2_queryctrl*>(argument));
             case VIDIOC_QUERYMENU: return QueryMenu(node, *static_cast<v4l2_querymenu*>(argument));
             case VIDIOC_G_CTRL: return GetControl(node, *static_cast<v4l2_control*>(argument));
+            case VIDIOC_G_PARM: return GetStreamParameters(node, *static_cast<v4l2_streamparm*>(argument));
             case VIDIOC_S_CTRL: return SetControl(node, *static_cast<v4l2_control*>(argument));
             default: return ENOTTY;
         }
@@ -254,6 +258,13 @@ private:
             std::strncpy(reinterpret_cast<char*>(m.name), item->second.c_str(), sizeof m.name - 1);
         return 0;
     }
+    static int GetStreamParameters(const FakeNode& n, v4l2_streamparm& parm) {
+        if (n.timePerFrameDenominator == 0) return ENOTTY;
+        parm.parm.capture.timeperframe.numerator = n.timePerFrameNumerator;
+        parm.parm.capture.timeperframe.denominator = n.timePerFrameDenominator;
+        return 0;
+    }
+
     int GetControl(FakeNode& n, v4l2_control& v) {
         FakeControl* c = FindControl(n, v.id);
         if (!c) return EINVAL;

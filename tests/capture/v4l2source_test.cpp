@@ -68,6 +68,33 @@ TEST_F(V4L2SourceTest, TakesTheFirstNodeThatStreamsVideo) {
     EXPECT_EQ(fake_->openDescriptors, 1);  // the nodes it passed over are closed again
 }
 
+// What the pictures' headers say of the camera: its card's name, the driver's time per
+// frame and the gain control's value, where the driver answers them.
+TEST_F(V4L2SourceTest, FactsAreTheCardTheTimePerFrameAndTheGainTheDriverTells) {
+    nodes_ = {Webcam("/dev/video0", {{V4L2_PIX_FMT_YUYV}}), Webcam("/dev/video1", {{V4L2_PIX_FMT_YUYV}})};
+    nodes_[0].card = "Astro Cam";
+    nodes_[0].timePerFrameNumerator = 1;
+    nodes_[0].timePerFrameDenominator = 15;
+    nodes_[0].controls = {MakeControl(V4L2_CID_GAIN, V4L2_CTRL_TYPE_INTEGER, "Gain", 0, 255, 1, 64)};
+    auto source = MakeSource("/dev/video0");
+    std::string error;
+    ASSERT_TRUE(source->Open(error)) << error;
+    ASSERT_TRUE(source->SetControl(V4L2_CID_GAIN, 100));
+    const CameraFacts facts = source->Facts();
+    EXPECT_EQ(facts.model, "Astro Cam");
+    EXPECT_DOUBLE_EQ(facts.framePeriodSeconds, 1.0 / 15);
+    ASSERT_TRUE(facts.gain.has_value());
+    EXPECT_EQ(*facts.gain, 100.0);
+    EXPECT_FALSE(facts.pixelWidthMicrons.has_value());
+
+    auto quiet = MakeSource("/dev/video1");
+    ASSERT_TRUE(quiet->Open(error)) << error;
+    const CameraFacts none = quiet->Facts();
+    EXPECT_EQ(none.model, "Fake Camera");
+    EXPECT_EQ(none.framePeriodSeconds, 0.0);
+    EXPECT_FALSE(none.gain.has_value());
+}
+
 TEST_F(V4L2SourceTest, AsksForTheRawSamplesAndTakesTheSizeTheDriverGives) {
     nodes_ = {Webcam("/dev/video0", {{V4L2_PIX_FMT_YUYV}, {V4L2_PIX_FMT_SRGGB8}, {V4L2_PIX_FMT_RGB24, true}})};
     nodes_[0].width = 320;

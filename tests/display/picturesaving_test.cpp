@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Dialogs.h"
+#include "tests/support/FitsReaders.h"
 #include "tests/support/FramePipelineFixture.h"
 #include "tests/support/PictParser.h"
 #include "tests/support/TempFolder.h"
@@ -187,7 +188,8 @@ TEST_F(PictureSavingTest, APictureOfTheRawFrameIsSavedWithABeepAndShownAsANegati
     EXPECT_TRUE(result.Saved()) << DescribePictFileStatus(result.status);
     EXPECT_EQ(result.fileName, "Untitled-000.pict");
     EXPECT_EQ(host().Beeps(), 1);
-    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"Untitled-000.pict"});
+    // Both formats unless the File menu chose one.
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Untitled-000.fits", "Untitled-000.pict"}));
 
     const ParsedPicture p = ReadPictureFile(folder_ / "Untitled-000.pict");
     ASSERT_EQ(p.error, "");
@@ -296,8 +298,22 @@ TEST_F(PictureSavingTest, WithALongExposureRectangleThePictureIsTheKeptExposure)
         EXPECT_EQ(WindowPixel(group_->GetRawFrameWindow(), 0, 0),
                   (Rgb{uint8_t(255 - shown.r), uint8_t(255 - shown.g), uint8_t(255 - shown.b)}))
             << c.name << ": the negative of the saved frame";
+        // The FITS of the same name holds the same frame, begun the exposure's seconds
+        // before it was taken (kept, or now for the present frame).
+        const std::string fitsName = "Untitled-000-30secs.fits";
+        const AstropyFits fits = ReadWithAstropy(folder_ / fitsName);
+        ASSERT_TRUE(fits.read) << fits.output;
+        std::vector<uint8_t> rgb(fits.samples.size());
+        const size_t plane = 64 * 48;
+        for (size_t i = 0; i < plane; ++i)
+            for (size_t k = 0; k < 3; ++k) rgb[3 * i + k] = static_cast<uint8_t>(fits.samples[k * plane + i]);
+        EXPECT_TRUE(rgb == FrameRgb(saved)) << c.name;
+        const int64_t takenAt = c.kept ? processor_->GetLongExposureKeptAt() : UtcMicrosecondsNow();
+        EXPECT_EQ(fits.Text("DATE-OBS"), FitsDateTime(takenAt - 30'600'000)) << c.name;
+        EXPECT_DOUBLE_EQ(fits.Number("EXPTIME"), 30.6);
         Release();
         fs::remove(folder_ / result.fileName);
+        fs::remove(folder_ / fitsName);
     }
 }
 
@@ -378,7 +394,8 @@ TEST_F(PictureSavingTest, AFailedSaveIsShownAsNotSavedWithThreeBeepsAndLeavesNoF
     host().ResetBeeps();
     EXPECT_TRUE(group_->SavePresentPicture(12.0).Saved());
     EXPECT_EQ(host().Beeps(), 1);
-    EXPECT_EQ(TempFolder::NamesIn(night), std::vector<std::string>{"Untitled-002-12secs.pict"});
+    EXPECT_EQ(TempFolder::NamesIn(night),
+              (std::vector<std::string>{"Untitled-002-12secs.fits", "Untitled-002-12secs.pict"}));
     EXPECT_EQ(group_->GetRawFrameWindow()->title, titleBefore);
     EXPECT_EQ(dataWindow_->GetSaveFailure(), "");
 }
@@ -450,12 +467,13 @@ TEST_F(PictureSavingTest, AFrameTooWideForAPictureFileIsNotSaved) {
         const PictFileResult result = group_->SavePresentPicture(0.0);
         EXPECT_EQ(result.Saved(), c.saved) << c.width;
         if (c.saved) {
-            ASSERT_EQ(folder_.Names(), std::vector<std::string>{"Untitled-000.pict"});
+            ASSERT_EQ(folder_.Names(), (std::vector<std::string>{"Untitled-000.fits", "Untitled-000.pict"}));
             const ParsedPicture picture = ReadPictureFile(folder_ / "Untitled-000.pict");
             ASSERT_EQ(picture.error, "");
             ASSERT_EQ(picture.copies.size(), 1u);
             EXPECT_TRUE(picture.copies[0].rgb == FrameRgb(*raw_));
             fs::remove(folder_ / "Untitled-000.pict");
+            fs::remove(folder_ / "Untitled-000.fits");
         } else {
             EXPECT_EQ(result.status, PictFileStatus::kTooWide);
             EXPECT_TRUE(folder_.Names().empty());

@@ -116,7 +116,7 @@ TEST_F(BatchSession, ThreePicturesOfLongExposuresAndAFourthExposureNotSaved) {
     bool exposing = true;
     // A pass a camera frame.
     RunFor(4 * (kAlarmSeconds + 0.5), 2, [&] {
-        if (folder.Names().size() > accepted.size()) accepted.push_back(CopyOf(longExposure));
+        if (folder.PictNames().size() > accepted.size()) accepted.push_back(CopyOf(longExposure));
         const uint64_t sum = squareSum();
         if (sum != lastSum) ++acceptedFrames;
         lastSum = sum;
@@ -127,8 +127,9 @@ TEST_F(BatchSession, ThreePicturesOfLongExposuresAndAFourthExposureNotSaved) {
     EXPECT_EQ(exposuresStarted, 4);
     EXPECT_EQ(acceptedFrames, 4) << "each exposure's frame was accepted and shown";
     EXPECT_EQ(processor.GetBatchSize(), 0);
-    const std::vector<std::string> names = folder.Names();
+    const std::vector<std::string> names = folder.PictNames();
     ASSERT_EQ(names.size(), 3u) << "the fourth exposure is not saved";
+    EXPECT_EQ(folder.Names().size(), 6u) << "each picture's FITS file beside its PICT";
     for (int i = 0; i < 3; ++i) EXPECT_EQ(names[i], "Untitled-00" + std::to_string(i) + "-5secs.pict");
     EXPECT_NEAR(processor.GetLastFrameDuration(), kAlarmSeconds, 2.0 / 60);
 
@@ -274,7 +275,7 @@ TEST_P(CalibratedBatch, ThreeDetectedExposuresCountedDown) {
     EXPECT_FALSE(NotCalibratedShown(app()));
     EXPECT_EQ(processor.GetBatchSize(), 0);
 
-    const std::vector<std::string> names = folder.Names();
+    const std::vector<std::string> names = folder.PictNames();
     ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
     const int32_t* cutoffs = processor.GetEndCutoffs();
     const Rect square = processor.GetAutoDetectLongExposureRect();

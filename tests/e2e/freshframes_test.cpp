@@ -206,10 +206,7 @@ TEST_F(FreshFrames, ASlowCameraGivesABatchOfThreeDistinctExposures) {
     ASSERT_EQ(processor.GetBatchSize(), 3);
     RunFor(16.0, 1);
     EXPECT_EQ(processor.GetBatchSize(), 0);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = folder_.PictNames();
     ASSERT_EQ(names.size(), 3u) << ::testing::PrintToString(names);
     for (const std::string& name : names) EXPECT_NE(name.find("secs"), std::string::npos) << name;
     std::vector<std::vector<uint8_t>> contents;

@@ -147,7 +147,9 @@ TEST_F(NightVisionSession, OnEveryPixelOnTheScreenIsRedAndTheFramesKeepTheirColo
     EXPECT_GT(notice.lit, 100);
     EXPECT_EQ(notice.notRed, 0);
     std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(pictures.path())) files.push_back(entry.path());
+    // The PICT (a FITS lies beside it by default).
+    for (const auto& entry : std::filesystem::directory_iterator(pictures.path()))
+        if (entry.path().extension() == ".pict") files.push_back(entry.path());
     ASSERT_EQ(files.size(), 1u);
     const std::vector<uint8_t> bytes = ReadFileBytes(files[0]);
     ASSERT_GT(bytes.size(), 512u);

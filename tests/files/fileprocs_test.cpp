@@ -15,6 +15,8 @@
 #include "app/FileProcs.h"
 #include "platform/Events.h"
 #include "platform/Windows.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/FileSpecs.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ToolboxFixture.h"
@@ -29,18 +31,6 @@ Picture MakePicture(size_t size) {
     pic.data.resize(size);
     for (size_t i = 0; i < size; ++i) pic.data[i] = static_cast<uint8_t>(i * 7 + 1);
     return pic;
-}
-
-std::vector<unsigned char> P(const std::string& s) {
-    std::vector<unsigned char> p(256, 0);
-    CopyCStringToPascal(s, p.data());
-    return p;
-}
-
-FSSpec In(const std::string& folder) {
-    FSSpec spec;
-    spec.folder = folder;
-    return spec;
 }
 
 TEST(AutoPictToFileTest, TheFileIsTheZeroHeaderThenThePictureBlock) {
@@ -117,21 +107,10 @@ TEST(AutoPictToFileTest, AVanishedFolderIsReportedAndNotMadeAgain) {
 TEST(AutoPictToFileTest, AFullDiskIsReportedAndThePartFileRemoved) {
     TempFolder folder;
     Picture pic = MakePicture(2000);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 600;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const PictFileResult r = AutoPictToFile(&pic, P("Untitled-000").data(), In(folder.path()));
-        _exit(static_cast<int>(r.status));
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(static_cast<PictFileStatus>(WEXITSTATUS(status)), PictFileStatus::kDiskFull);
+    const int status = RunWithFileSizeLimit(600, [&] {
+        return static_cast<int>(AutoPictToFile(&pic, P("Untitled-000").data(), In(folder.path())).status);
+    });
+    EXPECT_EQ(static_cast<PictFileStatus>(status), PictFileStatus::kDiskFull);
     EXPECT_TRUE(folder.Names().empty());
     EXPECT_STREQ(DescribePictFileStatus(PictFileStatus::kDiskFull), "the disk is full");
 }

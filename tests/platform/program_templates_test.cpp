@@ -93,7 +93,7 @@ TEST_F(ProgramTemplatesTest, MenusHaveTheItemsTheHandlersUse) {
     };
     const MenuCase cases[] = {
         {128, 1, {}, {1}},
-        {129, 13, {2, 6, 12}, {1, 3, 4, 5, 7, 8, 9, 10, 11, 13}},
+        {129, 17, {2, 6, 12, 14}, {1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 15, 16, 17}},
         {130, 6, {2}, {}},
         {131, 10, {2, 7}, {1, 3, 4, 5, 6, 8, 9, 10}},
         {132, 21, {2, 6, 11, 17}, {1, 3, 4, 5, 7, 8, 9, 10, 13, 14, 15, 16, 18, 19, 20}},
@@ -151,7 +151,8 @@ TEST_F(ProgramTemplatesTest, DialogsHaveTheItemsTheProgramAddresses) {
         {129, {{1, kRadioButtonDialogItem}, {2, kRadioButtonDialogItem}, {3, kRadioButtonDialogItem},
                {4, kRadioButtonDialogItem}, {5, kRadioButtonDialogItem}, {6, kButtonDialogItem},
                {7, kButtonDialogItem}}},
-        {130, {{1, kButtonDialogItem}, {2, kEditTextDialogItem}, {3, kCheckBoxDialogItem}}},
+        {130, {{1, kButtonDialogItem}, {2, kEditTextDialogItem}, {3, kCheckBoxDialogItem},
+               {5, kEditTextDialogItem}, {6, kEditTextDialogItem}}},
         {131, {{1, kButtonDialogItem}, {2, kButtonDialogItem}}},
         {132, {{1, kButtonDialogItem}, {2, kButtonDialogItem}, {3, kResourceControlDialogItem},
                {10, kResourceControlDialogItem}}},

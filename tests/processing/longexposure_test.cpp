@@ -279,7 +279,7 @@ TEST_F(LongExposureTest, ABatchOfThreeSavesThreePicturesAndRunsAFourthExposure) 
         // A frame read out during the exposure: dropped.
         FrameWithMaxima(Rgb{30, 30, 30});
         ProcessFrame();
-        EXPECT_EQ(folder_.Names().size(), static_cast<size_t>(i));
+        EXPECT_EQ(folder_.PictNames().size(), static_cast<size_t>(i));
         // The alarm's work in the idle cycle: the lines back to rest.
         serial_->TurnAmpOn(false);
         serial_->TurnExposureOff(false);
@@ -301,7 +301,7 @@ TEST_F(LongExposureTest, ABatchOfThreeSavesThreePicturesAndRunsAFourthExposure) 
     }
     const std::vector<std::string> names = {"Untitled-000-10secs.pict", "Untitled-001-11secs.pict",
                                             "Untitled-002-12secs.pict"};
-    ASSERT_EQ(folder_.Names(), names);
+    ASSERT_EQ(folder_.PictNames(), names);
     for (int i = 0; i < 3; ++i) {
         const std::vector<uint8_t> bytes = ReadFileBytes(folder_ / names[i]);
         ASSERT_GT(bytes.size(), 512u);
@@ -335,7 +335,7 @@ TEST_F(LongExposureTest, CancellingTheDialogDuringABatchEndsItAndLeavesTheLines)
     // The exposure's frame now arrives and is not saved.
     FrameWithMaxima(Rgb{200, 0, 0});
     ProcessFrame();
-    EXPECT_EQ(folder_.Names().size(), 3u);
+    EXPECT_EQ(folder_.PictNames().size(), 3u);
 }
 
 // Without detection every frame is the long exposure: a batch saves consecutive frames.
@@ -348,7 +348,7 @@ TEST_F(LongExposureTest, WithoutDetectionABatchSavesConsecutiveFrames) {
         FillFrame(*raw_, Rgb{uint8_t(i), 0, 0});
         ProcessFrame();
     }
-    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"Untitled-000.pict", "Untitled-001.pict"}));
+    EXPECT_EQ(folder_.PictNames(), (std::vector<std::string>{"Untitled-000.pict", "Untitled-001.pict"}));
     EXPECT_EQ(processor_->GetBatchSize(), 0);
 }
 
@@ -520,7 +520,7 @@ TEST_F(UncalibratedCutoffsTest, StartWithUncalibratedCutoffsTakesTheNextFrameAsA
     EXPECT_TRUE(ExposureLineOn());
     VideoFrame();
     ProcessFrame();
-    EXPECT_EQ(folder_.Names().size(), 1u);
+    EXPECT_EQ(folder_.PictNames().size(), 1u);
     EXPECT_EQ(processor_->GetBatchSize(), 1);
 }
 
@@ -565,7 +565,7 @@ TEST_F(UncalibratedCutoffsTest, CalibrateFirstCalibratesOverTenFramesThenStartsT
     EXPECT_TRUE(folder_.Names().empty()) << "an ordinary frame is no exposure now";
     FrameWithMaxima(Rgb{200, 20, 20});
     ProcessFrame();
-    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"Untitled-000-4secs.pict"});
+    EXPECT_EQ(folder_.PictNames(), std::vector<std::string>{"Untitled-000-4secs.pict"});
     EXPECT_EQ(processor_->GetBatchSize(), 2);
 }
 

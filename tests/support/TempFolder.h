@@ -31,6 +31,14 @@ public:
 
     // The names in the folder, sorted.
     std::vector<std::string> Names() const { return NamesIn(path_); }
+    // The PICT files among them: a picture's FITS file lies beside its PICT unless the
+    // File menu chose one format.
+    std::vector<std::string> PictNames() const {
+        std::vector<std::string> names;
+        for (const std::string& name : Names())
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".pict") == 0) names.push_back(name);
+        return names;
+    }
     static std::vector<std::string> NamesIn(const std::string& folder) {
         std::vector<std::string> names;
         std::error_code error;
