@@ -92,14 +92,12 @@ void IndiMount::HandleEvent(const IndiEvent& event) {
     switch (event.kind) {
         case Kind::kServerConnected: break;
         case Kind::kServerUnreachable:
-            std::fprintf(stderr, "scopecam: could not reach the INDI server %s\n", event.text.c_str());
-            if (!deviceName.empty()) MarkLost("could not reach INDI server:", event.text);
+            ReportServerFault("could not reach INDI server:", event.text);
             break;
         case Kind::kServerLost:
-            std::fprintf(stderr, "scopecam: the INDI server %s is gone\n", event.text.c_str());
             deviceProperties.clear();
             deviceConnected = false;
-            if (!deviceName.empty()) MarkLost("INDI server gone:", event.text);
+            ReportServerFault("INDI server gone:", event.text);
             break;
         case Kind::kDeviceRemoved:
             deviceProperties.erase(event.device);
@@ -150,17 +148,27 @@ void IndiMount::WatchAssignedDevice(const IndiEvent& event) {
         MarkLost("INDI mount refused a guide pulse:", deviceName);
 }
 
+// A server fault takes the mount function from an assigned device; without one the
+// observer is told all the same (a connection at start that failed, for example).
+void IndiMount::ReportServerFault(const std::string& what, const std::string& which) {
+    if (!deviceName.empty()) return MarkLost(what, which);
+    ReportFault(what, which);
+}
+
 // A lost mount is not moving for the program: its axes become idle, so that it can
 // guide again once assigned afresh.
 void IndiMount::MarkLost(const std::string& what, const std::string& which) {
     lost = true;
     axisNS = AxisState{};
     axisEW = AxisState{};
+    if (dataWindow) dataWindow->SetPortLost(DataWindow::DeviceRows::kGuiding, true);
+    ReportFault(what, which);
+}
+
+void IndiMount::ReportFault(const std::string& what, const std::string& which) {
     std::fprintf(stderr, "scopecam: %s %s\n", what.c_str(), which.c_str());
     SysBeep(1);
-    if (!dataWindow) return;
-    dataWindow->SetPortLost(DataWindow::DeviceRows::kGuiding, true);
-    dataWindow->DrawPortMessage(what, which);
+    if (dataWindow) dataWindow->DrawPortMessage(what, which);
 }
 
 IndiMount::AxisState& IndiMount::AxisOf(Direction d) { return IsNorthSouth(d) ? axisNS : axisEW; }

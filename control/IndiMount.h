@@ -69,6 +69,9 @@ private:
     void WatchAssignedDevice(const IndiEvent& event);
     // Marks the mount lost and says why: first line of the message, second line.
     void MarkLost(const std::string& what, const std::string& which);
+    void ReportServerFault(const std::string& what, const std::string& which);
+    // On stderr and as the data window's port message, with a beep.
+    void ReportFault(const std::string& what, const std::string& which);
 
     IndiClient* client;
     DataWindow* dataWindow;

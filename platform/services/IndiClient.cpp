@@ -140,10 +140,15 @@ public:
 
 protected:
     // The library's reading thread calls these.
-    void serverConnected() override { Post(IndiEvent{IndiEvent::Kind::kServerConnected, {}, {}, {}, {}, {}}); }
+    void serverConnected() override {
+        serverUp = true;
+        Post(IndiEvent{IndiEvent::Kind::kServerConnected, {}, {}, {}, {}, {}});
+    }
 
+    // The library reports a failed connection attempt as a disconnection too: only a
+    // connection that was up can be lost.
     void serverDisconnected(int) override {
-        if (closing) return;
+        if (!serverUp.exchange(false) || closing) return;
         Post(IndiEvent{IndiEvent::Kind::kServerLost, {}, {}, {}, {}, getHost() + std::string(":") + std::to_string(getPort())});
     }
 
@@ -218,6 +223,7 @@ private:
     std::thread worker;
     // A connection the program closes itself is not reported as lost.
     std::atomic<bool> closing{false};
+    std::atomic<bool> serverUp{false};
 };
 
 IndiClient::IndiClient() : connection(std::make_unique<Connection>()) {}
