@@ -14,8 +14,15 @@
 
 namespace {
 
-// A port the kernel hands out as free now (bound to port 0, then released).
-int FreeLocalPort() {
+std::string Trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+// Bound to port 0, then released.
+int IndiServer::FreeLocalPort() {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return 0;
     sockaddr_in address{};
@@ -29,13 +36,6 @@ int FreeLocalPort() {
     close(fd);
     return port;
 }
-
-std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    return text;
-}
-
-}  // namespace
 
 bool IndiServer::Installed() {
     return ProgramOnPath("indiserver") && ProgramOnPath("indi_getprop") && ProgramOnPath("indi_setprop");

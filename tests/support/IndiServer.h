@@ -12,6 +12,8 @@ class IndiServer {
 public:
     // True when indiserver and the tools are installed.
     static bool Installed();
+    // A local port the kernel hands out as free now (where no server listens).
+    static int FreeLocalPort();
 
     // Starts indiserver with the drivers and waits until device answers (at most 10 s).
     IndiServer(const std::vector<std::string>& drivers, const std::string& device);
