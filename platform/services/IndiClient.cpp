@@ -64,7 +64,11 @@ public:
         requestReady.notify_all();
         worker.join();
         closing = true;
+        // The library's devices and their properties hold each other: emptied here,
+        // the devices it still knows are freed when the last handle goes.
+        std::vector<INDI::BaseDevice> devices = getDevices();
         if (isServerConnected()) disconnectServer();
+        for (INDI::BaseDevice& device : devices) device.getProperties().clear();
         if (wakeRead >= 0) close(wakeRead);
         if (wakeWrite >= 0) close(wakeWrite);
     }
