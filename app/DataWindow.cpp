@@ -415,3 +415,8 @@ void DataWindow::DrawSaveLine() {
     if (!saveLine.empty())
         DrawTextAt(saveLine, kSaveLine.box.left, kSaveLine.v, kTextSize, saveLineFailed ? bold : normal);
 }
+
+std::string DataWindow::GetPortMessage() const {
+    if (portMessage[1].empty()) return portMessage[0];
+    return portMessage[0] + " " + portMessage[1];
+}

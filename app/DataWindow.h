@@ -71,6 +71,8 @@ public:
     // may be empty); two empty lines erase it. It stays, and comes back after an
     // update, until the next message.
     void DrawPortMessage(std::string_view first, std::string_view second);
+    // The port message's two lines joined by a space ("" when there is none).
+    std::string GetPortMessage() const;
     // The outcome of the last picture saved, below the remaining batch: a picture that
     // was not saved ("NOT saved: REASON") in bold, one that was (what it holds) plain;
     // empty text erases the line. It stays, and comes back after an update, until the

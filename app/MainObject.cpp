@@ -2,6 +2,7 @@
 
 #include "app/PortAssignment.h"
 
+#include <algorithm>
 #include <csignal>
 
 #include "app/CaptureChoice.h"
@@ -54,7 +55,9 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     rawFrameProcessor->SetFrameWindowsGroup(frameWindowsGroup);
     // Frames, guiding and the stopwatch go on while a focus cutoff is dragged.
     frameWindowsGroup->SetFrameStepDuringCutoffDrag([this] { DoIdle(); });
+    StartIndi();
     deviceDeadlines = std::make_unique<ScopedBackgroundTask>([this] {
+        HandleIndiEvents();
         serialInterface->ProcessFutureMessages(false);
         // Where an idle cycle follows the wait it runs the stopwatch: only the other
         // waits need it here. It draws into the data window; whatever loop is waiting
@@ -77,6 +80,9 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
         const auto& queued = serialInterface->GetFutureMessages();
         // The queue goes out in order: its first message is the next to be due.
         if (!queued.empty()) next.atMicros = TickDueMicros(static_cast<uint32_t>(queued.front().GetDueTick()));
+        // An INDI pulse ends at the mount by itself; its axis is free again at its end.
+        if (uint32_t pulseEnd = 0; indiMount && indiMount->NextPulseEnd(pulseEnd))
+            next.atMicros = std::min(next.atMicros, TickDueMicros(pulseEnd));
         return next;
     });
     frameWakeUp = std::make_unique<ScopedWakeUpSource>([this] {
@@ -124,6 +130,7 @@ MainObject::~MainObject() {
         serialInterface->StopAllMotion();
         if (serialInterface->GetExposureOn() && rawFrameProcessor != nullptr) rawFrameProcessor->EndLongExposure();
     }
+    EndIndi();
     delete rawFrame;
     delete longExposureFrame;
     delete levelAdjustedFrame;
@@ -139,6 +146,35 @@ MainObject::~MainObject() {
     delete histogramsDialog;
     delete stopWatch;
     delete rawFrameProcessor;
+}
+
+void MainObject::StartIndi() {
+    if (options.indiHost.empty()) return;
+    indiClient = std::make_unique<IndiClient>();
+    indiMount = std::make_unique<IndiMount>(indiClient.get(), dataWindow);
+    serialInterface->SetIndiMount(indiMount.get());
+    indiWakeUp = std::make_unique<ScopedWakeUpSource>([this] {
+        WakeUp next;
+        next.fd = indiClient->WakeDescriptor();
+        return next;
+    });
+    indiClient->Connect(options.indiHost, options.indiPort);
+    if (!options.indiMountDevice.empty()) indiMount->Assign(options.indiMountDevice);
+}
+
+void MainObject::EndIndi() {
+    indiWakeUp.reset();
+    if (serialInterface != nullptr) serialInterface->SetIndiMount(nullptr);
+    indiMount.reset();
+    indiClient.reset();
+}
+
+void MainObject::HandleIndiEvents() {
+    if (!indiMount) return;
+    GrafPtr port;
+    GetPort(&port);
+    indiMount->HandleEvents();
+    SetPort(port);
 }
 
 // Platform start-up: the arrow cursor, the templates, and the quit signals (the

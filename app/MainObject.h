@@ -11,12 +11,14 @@
 #include "app/WindowPlaces.h"
 #include "app/StopWatch.h"
 #include "control/AutoGuider.h"
+#include "control/IndiMount.h"
 #include "control/SerialInterface.h"
 #include "display/FrameWindowsGroup.h"
 #include "display/HistogramsDialog.h"
 #include "image/GWorldWrapper.h"
 #include "image/WebcamInterface.h"
 #include "platform/Toolbox.h"
+#include "platform/services/IndiClient.h"
 #include "processing/RawFrameProcessor.h"
 
 class MainObject {
@@ -86,6 +88,9 @@ public:
     WebcamInterface* GetWebcamInterface() const { return webcamInterface; }
     RawFrameProcessor* GetRawFrameProcessor() const { return rawFrameProcessor; }
     HistogramsDialog* GetHistogramsDialog() const { return histogramsDialog; }
+    // The INDI server connection and its mount (null without --indi).
+    IndiClient* GetIndiClient() const { return indiClient.get(); }
+    IndiMount* GetIndiMount() const { return indiMount.get(); }
     // Idle passes run so far (every idle cycle counts, with or without a frame).
     long GetIdlePasses() const { return idlePasses; }
 
@@ -128,6 +133,14 @@ private:
     void HandleArrowKeyDown(char c, const EventRecord& event);
     // Stops the manual moves whose arrow key is still down, as their release would.
     void StopHeldManualMoves();
+    // With --indi: connects to the server, its mount ready to take the mount function
+    // (given to the --mount indi: device at once), the loop woken by the server's news.
+    void StartIndi();
+    // The INDI mount gives up the mount function, then goes with its connection, whose
+    // end sends the stops still queued.
+    void EndIndi();
+    // Takes what the INDI server reported; the port of whatever loop waits is kept.
+    void HandleIndiEvents();
 
     SerialInterface* serialInterface = nullptr;
     WebcamInterface* webcamInterface = nullptr;
@@ -173,6 +186,11 @@ private:
     // alone and would otherwise never sleep).
     std::unique_ptr<ScopedWakeUpSource> guidingWakeUp;
     std::unique_ptr<ScopedWakeUpSource> frameWakeUp;
+    // The INDI client's news ends every wait's sleep: they are taken at every wait.
+    std::unique_ptr<ScopedWakeUpSource> indiWakeUp;
+    // Made only for --indi; the mount refers to the client, so it goes first.
+    std::unique_ptr<IndiClient> indiClient;
+    std::unique_ptr<IndiMount> indiMount;
     bool waitingForNextPass = false;
 };
 

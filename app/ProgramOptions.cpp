@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/services/IndiClient.h"
+
 namespace {
 
 bool ParseCount(std::string_view text, int& out) {
@@ -213,7 +215,25 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
         } else if (arg == "--mount") {
             const char* v = needValue(arg);
             if (v == nullptr) return false;
-            options.mountPath = v;
+            const std::string_view value = v;
+            if (value.starts_with(kIndiMountPrefix)) {
+                options.indiMountDevice = value.substr(std::string_view(kIndiMountPrefix).size());
+                if (options.indiMountDevice.empty()) {
+                    error = "--mount indi: needs the INDI device's name, as in indi:\"Telescope Simulator\"";
+                    return false;
+                }
+                options.mountPath.clear();
+            } else {
+                options.mountPath = v;
+                options.indiMountDevice.clear();
+            }
+        } else if (arg == "--indi") {
+            const char* v = needValue(arg);
+            if (v == nullptr) return false;
+            if (!ParseIndiServer(v, options.indiHost, options.indiPort)) {
+                error = "--indi needs HOST or HOST:PORT (port 1 to 65535), not '" + std::string(v) + "'";
+                return false;
+            }
         } else if (arg == "--demo") {
             options.demo = true;
             options.headless = true;
@@ -237,6 +257,10 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
     if (options.demo) options.camera = "sim";
     if (options.mountPath == kSimulatedMountPath && !options.mountSim) {
         error = "--mount sim needs --mount-sim";
+        return false;
+    }
+    if (!options.indiMountDevice.empty() && options.indiHost.empty()) {
+        error = "--mount indi:" + options.indiMountDevice + " needs --indi HOST[:PORT]";
         return false;
     }
     return true;
@@ -266,7 +290,10 @@ std::string ProgramUsage() {
            "  --mount-sim       start a simulated mount and SV203 board on pseudo terminals;\n"
            "                    the simulated sky follows the mount and the board's camera lines\n"
            "  --mount PATH      use the serial port PATH for the mount from the start, as if\n"
-           "                    chosen in the port dialog (sim: the simulated mount)\n"
+           "                    chosen in the port dialog (sim: the simulated mount;\n"
+           "                    indi:DEVICE: that device of the --indi server)\n"
+           "  --indi HOST[:PORT]\n"
+           "                    connect at start to the INDI server at HOST (default port 7624)\n"
            "  --demo            play a short scripted observing session without a screen on\n"
            "                    the simulated sky and mount (with --snapshot: its pictures)\n"
            "  --version         print the version and exit\n"

@@ -12,6 +12,8 @@ class SimulatedObservatory;
 
 // The --mount value that names the simulated mount's port.
 inline constexpr const char* kSimulatedMountPath = "sim";
+// How a --mount value names a device of the INDI server: "indi:DEVICE".
+inline constexpr const char* kIndiMountPrefix = "indi:";
 
 struct ProgramOptions {
     bool headless = false;
@@ -35,6 +37,11 @@ struct ProgramOptions {
     // A port given the mount function at start, as if chosen in the port dialog; with
     // --mount-sim, "sim" names the simulated mount's port.
     std::string mountPath;
+    // --indi HOST[:PORT]: the INDI server connected at start; "" none.
+    std::string indiHost;
+    int indiPort = 0;
+    // --mount indi:DEVICE: the device of that server given the mount function at start.
+    std::string indiMountDevice;
     // Play the scripted observing session of the headless demo (implies --headless,
     // the simulated sky and the simulated mount as the mount).
     bool demo = false;

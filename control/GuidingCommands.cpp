@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "control/IndiMount.h"
 #include "control/SerialInterface.h"
 #include "platform/Events.h"
 
@@ -74,7 +75,18 @@ void SerialInterface::WriteAxisCommand(int fd, AxisState& axis, const char* text
     if (CommandMissing(fd, WriteString(fd, text))) axis.motion = AxisMotion::kUnknown;
 }
 
+bool SerialInterface::IndiMountHolds() const { return indiMount != nullptr && indiMount->HoldsMount(); }
+
+bool SerialInterface::GetGuidingNS() const {
+    return axisNS.motion != AxisMotion::kStill || (IndiMountHolds() && indiMount->GetGuidingNS());
+}
+
+bool SerialInterface::GetGuidingEW() const {
+    return axisEW.motion != AxisMotion::kStill || (IndiMountHolds() && indiMount->GetGuidingEW());
+}
+
 bool SerialInterface::SendAutoGuideCorrection(CompassDirection d) {
+    if (IndiMountHolds()) return indiMount->SendAutoGuideCorrection(d);
     if (!IsDirection(d)) return false;
     AxisState& axis = AxisOf(d);
     const int fd = MountDescriptor();
@@ -87,6 +99,7 @@ bool SerialInterface::SendAutoGuideCorrection(CompassDirection d) {
 }
 
 void SerialInterface::SendIndefiniteGuide(CompassDirection d) {
+    if (IndiMountHolds()) return indiMount->SendIndefiniteGuide(d);
     if (!IsDirection(d)) return;
     // The key takes the axis over: a pulse under way no longer ends by itself.
     DropQueuedStops(IsNorthSouth(d));
@@ -105,6 +118,7 @@ void SerialInterface::SendIndefiniteGuide(CompassDirection d) {
 }
 
 void SerialInterface::KillIndefiniteGuide(CompassDirection d) {
+    if (IndiMountHolds()) return indiMount->KillIndefiniteGuide(d);
     if (!IsDirection(d)) return;
     const int fd = MountDescriptor();
     if (fd < 0 || AxisOf(d).motion == AxisMotion::kStill) return;
@@ -123,7 +137,10 @@ void SerialInterface::StopAxisNow(int fd, CompassDirection axisOf) {
     axis.motion = missing ? AxisMotion::kUnknown : AxisMotion::kStill;
 }
 
+// An INDI mount is stopped too, and so is a serial mount that moved before the INDI
+// mount took the function over.
 void SerialInterface::StopAllMotion() {
+    if (indiMount != nullptr) indiMount->StopAllMotion();
     ProcessFutureMessages(true);
     const int fd = MountDescriptor();
     if (fd < 0) return;
@@ -157,6 +174,7 @@ void SerialInterface::CreateFutureMessage(int fd, long dueTick, const char* text
 // later one (all are created 5 ticks ahead, so queue order is due order). A queued
 // stop ends its pulse: the axis is still once it has gone out whole.
 void SerialInterface::ProcessFutureMessages(bool flush) {
+    if (indiMount != nullptr) indiMount->ProcessDuePulses(flush);
     uint32_t now = TickCount();
     while (!futureMessages.empty()) {
         const FutureMessage& first = futureMessages.front();

@@ -108,6 +108,7 @@ bool SerialInterface::WriteString(int fd, const char* text) {
 }
 
 bool SerialInterface::NoAutoGuideSerialPort() {
+    if (IndiMountHolds()) return false;
     for (SerialPortFtn f : portFunctions)
         if (f == kAutoGuideFtn) return false;
     return true;

@@ -22,6 +22,7 @@
 #include "platform/services/SerialPortDiscovery.h"
 
 class DataWindow;
+class IndiMount;
 
 class SerialInterface {
 public:
@@ -160,8 +161,14 @@ public:
     const std::vector<std::string>& GetPortLabelList() const { return portLabels; }
     const std::deque<FutureMessage>& GetFutureMessages() const { return futureMessages; }
     // Whether an axis moves (or may move: its state is unknown).
-    bool GetGuidingNS() const { return axisNS.motion != AxisMotion::kStill; }
-    bool GetGuidingEW() const { return axisEW.motion != AxisMotion::kStill; }
+    bool GetGuidingNS() const;
+    bool GetGuidingEW() const;
+
+    // --- A mount through INDI -----------------------------------------------------------
+
+    // While mount (not owned; null for none) holds the mount function, the guiding
+    // commands go to it instead of the serial mount port.
+    void SetIndiMount(IndiMount* mount) { indiMount = mount; }
 
 private:
     // A port the program holds: the path it was opened from, its descriptor (-1 when
@@ -236,8 +243,10 @@ private:
     void StopAxisNow(int fd, CompassDirection axisOf);
     void DropQueuedStops(bool northSouth);
     void DrawAxisState(CompassDirection axisOf);
+    bool IndiMountHolds() const;
 
     DataWindow* dataWindow;
+    IndiMount* indiMount = nullptr;
     std::vector<std::string> portPaths;
     std::vector<HeldPort> heldPorts;  // by port index
     std::vector<SerialPortFtn> portFunctions;
