@@ -63,7 +63,9 @@ protected:
         pid_ = StartChild({SCOPECAM_BINARY, "--camera", "sim"}, config_ / "program.log");
         ASSERT_GT(pid_, 0);
         for (const char* title : kShownAtStart) ASSERT_TRUE(WindowTitled(title)) << title << "\n" << Log();
-        // The windows are placed once the program has its menu bar.
+        // The windows are placed once the program has its menu bar, and the X server
+        // has moved them a moment later.
+        ASSERT_TRUE(WindowTitled("Menu bar")) << Log();
         std::this_thread::sleep_for(1s);
     }
 
