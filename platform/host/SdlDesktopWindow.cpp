@@ -165,45 +165,44 @@ void SdlDesktopWindow::Present(WindowPtr w) {
     if (shown_) SDL_UpdateWindowSurface(window_);
 }
 
-namespace {
-
-// The toolbox pixel under each desktop pixel of a row or column at the scale: every
-// toolbox pixel becomes a run of desktop pixels (1.5 desktop pixels each at 150 %,
-// alternately one and two).
-std::vector<int> ToolboxPixelsUnder(int desktopCount, int scalePercent) {
-    std::vector<int> under(static_cast<size_t>(desktopCount));
-    for (int d = 0; d < desktopCount; ++d) under[static_cast<size_t>(d)] = d * 100 / scalePercent;
-    return under;
+// The toolbox column under each of count desktop columns at the scale (every toolbox
+// pixel a run of desktop pixels: 1.5 each at 150 %, alternately one and two), kept
+// until the width or the scale changes.
+void SdlDesktopWindow::PrepareColumnMap(int count) {
+    if (static_cast<int>(columnMap_.size()) == count && columnMapScale_ == scalePercent_) return;
+    columnMap_.resize(static_cast<size_t>(count));
+    for (int d = 0; d < count; ++d) columnMap_[static_cast<size_t>(d)] = d * 100 / scalePercent_;
+    columnMapScale_ = scalePercent_;
+    widened_.resize(static_cast<size_t>(count));
 }
-
-}  // namespace
 
 // At the top-left, pixel for pixel or scaled up; a frame the window manager made
 // larger than the toolbox window shows black beyond it.
-void SdlDesktopWindow::CopyIntoSurface(SDL_Surface& surface, const PixMap& pm, int width, int height) const {
+void SdlDesktopWindow::CopyIntoSurface(SDL_Surface& surface, const PixMap& pm, int width, int height) {
     const int rows = std::min(ToDesktop(height), surface.h);
     const int columns = std::min(ToDesktop(width), surface.w);
     const Uint32 format = surface.format->format;
     const int bytesPerPixel = surface.format->BytesPerPixel;
     const bool reversible = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    const bool scaled = scalePercent_ != 100;
+    if (scaled) PrepareColumnMap(columns);
     auto* pixels = static_cast<uint8_t*>(surface.pixels);
-    const std::vector<int> sourceRow = ToolboxPixelsUnder(rows, scalePercent_);
-    const std::vector<int> sourceColumn = ToolboxPixelsUnder(columns, scalePercent_);
-    // A scaled row of toolbox pixels, before its bytes are turned.
-    std::vector<uint32_t> widened(scalePercent_ == 100 ? 0 : static_cast<size_t>(columns));
     for (int y = 0; y < surface.h; ++y) {
         uint8_t* row = pixels + static_cast<size_t>(y) * surface.pitch;
         int copied = 0;
         if (y < rows) {
-            const int from = sourceRow[static_cast<size_t>(y)];
-            if (y > 0 && sourceRow[static_cast<size_t>(y - 1)] == from) {
+            const int from = y * 100 / scalePercent_;
+            if (y > 0 && (y - 1) * 100 / scalePercent_ == from) {
                 // The same toolbox row as the desktop row above it.
                 std::memcpy(row, row - surface.pitch, static_cast<size_t>(columns) * bytesPerPixel);
             } else {
-                const auto* source = reinterpret_cast<const uint32_t*>(pm.baseAddr + static_cast<size_t>(from) * pm.RowBytes());
-                if (!widened.empty()) {
-                    for (int x = 0; x < columns; ++x) widened[static_cast<size_t>(x)] = source[sourceColumn[static_cast<size_t>(x)]];
-                    source = widened.data();
+                const auto* source =
+                    reinterpret_cast<const uint32_t*>(pm.baseAddr + static_cast<size_t>(from) * pm.RowBytes());
+                if (scaled) {
+                    // The row widened in toolbox pixels, before its bytes are turned.
+                    for (int x = 0; x < columns; ++x)
+                        widened_[static_cast<size_t>(x)] = source[columnMap_[static_cast<size_t>(x)]];
+                    source = widened_.data();
                 }
                 if (reversible)
                     ReverseByteOrderRow(source, reinterpret_cast<uint32_t*>(row), columns);

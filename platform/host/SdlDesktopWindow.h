@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Windows.h"
 
@@ -67,11 +68,17 @@ private:
     int FromDesktop(int desktop) const { return DesktopToToolbox(desktop, scalePercent_); }
     void ApplySize();
     void ApplyPlace();
-    void CopyIntoSurface(SDL_Surface& surface, const PixMap& pm, int width, int height) const;
+    void PrepareColumnMap(int count);
+    void CopyIntoSurface(SDL_Surface& surface, const PixMap& pm, int width, int height);
     void Draw();
 
     SDL_Window* window_ = nullptr;
     int scalePercent_ = 100;
+    // For scaled copies: the toolbox column under each desktop column (made for the
+    // scale columnMapScale_), and a row of toolbox pixels widened to desktop columns.
+    std::vector<int> columnMap_;
+    int columnMapScale_ = 0;
+    std::vector<uint32_t> widened_;
     // The surface that holds the pixels presented last, and its size then: the
     // desktop makes a new one (without them) when the window's size changes.
     const SDL_Surface* filledSurface_ = nullptr;

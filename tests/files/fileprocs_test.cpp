@@ -16,7 +16,7 @@
 #include "platform/Events.h"
 #include "platform/Windows.h"
 #include "tests/support/FileSizeLimit.h"
-#include "tests/support/FileSpecs.h"
+#include "tests/support/FileNameForms.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/ToolboxFixture.h"

@@ -15,7 +15,7 @@
 #include "app/PictureFiles.h"
 #include "tests/support/FitsReaders.h"
 #include "tests/support/FileSizeLimit.h"
-#include "tests/support/FileSpecs.h"
+#include "tests/support/FileNameForms.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // Short forms for tests of the file layer: a name as a length-prefixed string, and a
-// folder as a file specification.
+// folder as the place a file is made in (an FSSpec).
 #pragma once
 
 #include <string>
