@@ -63,6 +63,51 @@ void DebayerizeImageFromGreenChannel(GWorldWrapper& frame, BayerColor pattern, D
     scratch.CopyWorldBits(r, frame.GetGWorldPtr());
 }
 
+namespace {
+
+// Whether a whole-frame copy into frame writes its pixels unchanged: no picture open
+// on its port, black on white (the copy's colours), and neither the port rectangle
+// nor the clip cutting anything off.
+bool CopiesIntoFrameExactly(GWorldWrapper& frame) {
+    const GrafPort& port = *frame.GetGWorldPtr();
+    const Rect r = frame.GetDim();
+    const auto covers = [&r](const Rect& outer) {
+        return outer.left <= r.left && outer.top <= r.top && outer.right >= r.right && outer.bottom >= r.bottom;
+    };
+    const bool black = port.fgColor.red == 0 && port.fgColor.green == 0 && port.fgColor.blue == 0;
+    const bool white = port.bkColor.red == 0xFFFF && port.bkColor.green == 0xFFFF && port.bkColor.blue == 0xFFFF;
+    return port.picture == nullptr && black && white && covers(port.portRect) && covers(port.clipRect);
+}
+
+// The Laplacian method's first pass gives every pixel of the frame all four bytes, so
+// what the destination held before never shows through.
+bool WritesEveryPixel(BayerColor pattern, DebayerAlg algorithm) {
+    return algorithm == kLaplacianSecondOrder && pattern >= kGRBG && pattern <= kGBRG;
+}
+
+}  // namespace
+
+bool DebayerizeImageInto(GWorldWrapper& from, GWorldWrapper& to, BayerColor pattern, DebayerAlg algorithm) {
+    const Rect r = to.GetDim();
+    if (from.GetDim() != r || from.GetSrcRowBytes() != to.GetSrcRowBytes() || &from == &to) return false;
+    if (!CopiesIntoFrameExactly(to)) return false;
+    CGrafPtr savedPort;
+    GDHandle savedDevice;
+    GetGWorld(&savedPort, &savedDevice);
+    if (!WritesEveryPixel(pattern, algorithm)) PaintBlack(to, r);
+    PixMapHandle fromPixels = GetGWorldPixMap(from.GetGWorldPtr());
+    PixMapHandle toPixels = GetGWorldPixMap(to.GetGWorldPtr());
+    LockPixels(fromPixels);
+    LockPixels(toPixels);
+    const int rowBytes = to.GetSrcRowBytes();
+    Debayerize(PixelMemory(from), PixelMemory(to), r.right, r.bottom, rowBytes, rowBytes - 4 * r.right, pattern,
+               algorithm);
+    UnlockPixels(toPixels);
+    UnlockPixels(fromPixels);
+    SetGWorld(savedPort, savedDevice);
+    return true;
+}
+
 void Debayerize(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes, int rowRemainder,
                 BayerColor pattern, DebayerAlg algorithm, PixelPath path) {
     switch (algorithm) {

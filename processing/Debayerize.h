@@ -30,6 +30,13 @@ extern GWorldWrapper* gDebayerTempGW;
 // above turns the frame black.
 void DebayerizeImageFromGreenChannel(GWorldWrapper& frame, BayerColor pattern, DebayerAlg algorithm);
 
+// De-Bayers the frame from into the frame to, which ends up as a copy of from
+// de-Bayered in place would (from is left as it is), without the copies. False, and
+// nothing done, when the frames differ in size or row bytes, or when a copy into to
+// would not be exact (colours other than black on white, a clip, an open picture):
+// the caller then copies and de-Bayers in place.
+bool DebayerizeImageInto(GWorldWrapper& from, GWorldWrapper& to, BayerColor pattern, DebayerAlg algorithm);
+
 // De-Bayers the pixel memory src into dst (same geometry: rowBytes from one row to the
 // next, rowRemainder = rowBytes - 4 x width). dst is expected black: bytes that the
 // method does not write are left as they are.

@@ -97,8 +97,12 @@ void RawFrameProcessor::GenerateLevelAdjustedFrame(const int* darkCutoffs, const
     // With detection on, the frame to level is the long exposure kept last, not
     // whatever dark frame the camera delivered after it: a change of the levels
     // re-levels the exposure the observer waited for.
-    CopyWholeFrame(DetectionOn() && longExposureKept ? *longExposureFrame : *rawFrame, *levelAdjustedFrame);
-    if (debayerize) DebayerizeImageFromGreenChannel(*levelAdjustedFrame, bayerPattern, debayerAlg);
+    GWorldWrapper& source = DetectionOn() && longExposureKept ? *longExposureFrame : *rawFrame;
+    // De-Bayering reads the source and writes the copy in one go where it can.
+    if (!debayerize || !DebayerizeImageInto(source, *levelAdjustedFrame, bayerPattern, debayerAlg)) {
+        CopyWholeFrame(source, *levelAdjustedFrame);
+        if (debayerize) DebayerizeImageFromGreenChannel(*levelAdjustedFrame, bayerPattern, debayerAlg);
+    }
     // The histograms show the frame as the levels find it.
     histogramsDialog->UpdateHistograms(levelAdjustedFrame, frameWindowsGroup->GetHistogramBoundsRect());
     RemapImageComponentsFromLevelCutoffs(*levelAdjustedFrame, kLevels, darkCutoffs, lightCutoffs, gammas);

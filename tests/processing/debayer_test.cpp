@@ -2,7 +2,9 @@
 // and the scratch buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
+#include <random>
 
 #include "processing/Debayerize.h"
 #include "tests/support/BayerMosaic.h"
@@ -157,6 +159,88 @@ TEST_F(DebayerTest, ScratchBufferAllocationFailureThrowsAndRetries) {
     EXPECT_EQ(GetPixel(*frame, 3, 3), (Rgb{70, 70, 70}));
     delete gDebayerTempGW;
     gDebayerTempGW = kept;
+}
+
+// Every byte of every pixel, the unused byte included, row by row.
+bool SamePixelBytes(GWorldWrapper& a, GWorldWrapper& b) {
+    const int width = RectWidth(a.GetDim()), height = RectHeight(a.GetDim());
+    for (int y = 0; y < height; ++y) {
+        if (!std::equal(FrameRow(a, y), FrameRow(a, y) + 4 * width, FrameRow(b, y))) return false;
+    }
+    return true;
+}
+
+void FillRandomBytes(GWorldWrapper& frame, std::mt19937& random) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    const int width = RectWidth(frame.GetDim()), height = RectHeight(frame.GetDim());
+    for (int y = 0; y < height; ++y) {
+        for (int i = 0; i < 4 * width; ++i) FrameRow(frame, y)[i] = static_cast<uint8_t>(byte(random));
+    }
+}
+
+// De-Bayering from one frame into another gives the bytes of a copy de-Bayered in
+// place, whatever the destination held before (a previous frame), leaves the source
+// and the row padding alone, and restores the current port; odd sizes and every
+// layout and method, an unknown method (black) included.
+TEST_F(DebayerTest, DebayerIntoAnotherFrameMatchesCopyThenDebayerInPlace) {
+    std::mt19937 random(31);
+    const DebayerAlg unknown = static_cast<DebayerAlg>(7);
+    for (auto [width, height] : {std::pair{23, 15}, std::pair{40, 31}, std::pair{5, 4}}) {
+        auto source = MakeFrame(width, height);
+        auto into = MakeFrame(width, height);
+        auto expected = MakeFrame(width, height);
+        auto sourceBefore = MakeFrame(width, height);
+        auto other = MakeFrame(4, 4);
+        for (BayerColor pattern : kAllPatterns) {
+            for (DebayerAlg algorithm : {kNearestNeighbor, kBilinear, kLaplacianSecondOrder, unknown}) {
+                SCOPED_TRACE(testing::Message() << width << "x" << height << " pattern " << pattern << " algorithm "
+                                                << algorithm);
+                FillRandomBytes(*source, random);
+                FillRandomBytes(*into, random);
+                FillPadding(*into, 0xA5);
+                for (int y = 0; y < height; ++y)
+                    std::copy(FrameRow(*source, y), FrameRow(*source, y) + 4 * width, FrameRow(*sourceBefore, y));
+                for (int y = 0; y < height; ++y)
+                    std::copy(FrameRow(*source, y), FrameRow(*source, y) + 4 * width, FrameRow(*expected, y));
+                DebayerizeImageFromGreenChannel(*expected, pattern, algorithm);
+
+                SetPort(other->GetGWorldPtr());
+                ASSERT_TRUE(DebayerizeImageInto(*source, *into, pattern, algorithm));
+                EXPECT_EQ(CurrentPort(), other->GetGWorldPtr());
+                EXPECT_TRUE(SamePixelBytes(*into, *expected));
+                EXPECT_TRUE(SamePixelBytes(*source, *sourceBefore));
+                EXPECT_TRUE(PaddingHolds(*into, 0xA5));
+            }
+        }
+    }
+}
+
+// Where a copy into the destination would not give the source's bytes, or the frames
+// differ in size, nothing is done and the caller takes the copy-then-in-place way.
+TEST_F(DebayerTest, DebayerIntoAnotherFrameRefusesWhatACopyWouldChange) {
+    auto source = MakeFrame(16, 12);
+    MosaicFrame(*source, kRGGB, [](int, int) { return Rgb{60, 60, 60}; });
+    auto smaller = MakeFrame(16, 10);
+    FillFrame(*smaller, Rgb{1, 2, 3});
+    EXPECT_FALSE(DebayerizeImageInto(*source, *smaller, kRGGB, kBilinear));
+    EXPECT_EQ(GetPixel(*smaller, 4, 4), (Rgb{1, 2, 3}));
+
+    auto coloured = MakeFrame(16, 12);
+    FillFrame(*coloured, Rgb{1, 2, 3});
+    coloured->StartUsingGWorld();
+    ForeColor(redColor);
+    coloured->FinishUsingGWorld();
+    EXPECT_FALSE(DebayerizeImageInto(*source, *coloured, kRGGB, kBilinear));
+    EXPECT_EQ(GetPixel(*coloured, 4, 4), (Rgb{1, 2, 3}));
+
+    auto clipped = MakeFrame(16, 12);
+    FillFrame(*clipped, Rgb{1, 2, 3});
+    clipped->StartUsingGWorld();
+    const Rect half = MakeRect(0, 0, 8, 12);
+    ClipRect(&half);
+    clipped->FinishUsingGWorld();
+    EXPECT_FALSE(DebayerizeImageInto(*source, *clipped, kRGGB, kBilinear));
+    EXPECT_EQ(GetPixel(*clipped, 10, 4), (Rgb{1, 2, 3}));
 }
 
 TEST_F(DebayerTest, RestoresTheCurrentPort) {
