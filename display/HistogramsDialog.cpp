@@ -110,6 +110,13 @@ void HistogramsDialog::UpdateHistograms(GWorldWrapper* frame, Rect rect) {
     DrawHistograms();
 }
 
+void HistogramsDialog::ShowLevelCounts(const LevelCounts* even, const LevelCounts* odd) {
+    if (!IsShown()) return;
+    if (even != nullptr && odd != nullptr)
+        FillHistograms(*even, *odd, *histograms[0], *histograms[1], *histograms[2], *histograms[3]);
+    DrawHistograms();
+}
+
 void HistogramsDialog::DrawHistograms() {
     if (!IsShown()) return;
     SetPort(GetDialogPort(dialog));

@@ -17,6 +17,7 @@
 
 class GWorldWrapper;
 class Histogram;
+struct LevelCounts;
 class LevelsSlider;
 class RawFrameProcessor;
 
@@ -48,6 +49,12 @@ public:
     // all while the dialog is hidden. A rectangle outside the frame leaves the
     // histograms as they were.
     void UpdateHistograms(GWorldWrapper* frame, Rect rect);
+    // The same with the levels counted elsewhere (even and odd as CountRowLevels
+    // makes them); null counts, for a rectangle outside the frame, leave the
+    // histograms as they were and redraw them. Nothing while the dialog is hidden.
+    void ShowLevelCounts(const LevelCounts* even, const LevelCounts* odd);
+    // Whether the dialog is shown, and so wants the histograms of each frame.
+    bool ShowsHistograms() const { return IsShown(); }
 
     // An event of the dialog, with the item the platform's dialog handling named
     // (0 for none): presses on the scale buttons, automatic and reset levels and the

@@ -4,6 +4,7 @@
 
 #include "image/GWorldWrapper.h"
 #include "processing/DebayerSites.h"
+#include "processing/FramePixels.h"
 
 GWorldWrapper* gDebayerTempGW = nullptr;
 
@@ -64,20 +65,6 @@ void DebayerizeImageFromGreenChannel(GWorldWrapper& frame, BayerColor pattern, D
 }
 
 namespace {
-
-// Whether a whole-frame copy into frame writes its pixels unchanged: no picture open
-// on its port, black on white (the copy's colours), and neither the port rectangle
-// nor the clip cutting anything off.
-bool CopiesIntoFrameExactly(GWorldWrapper& frame) {
-    const GrafPort& port = *frame.GetGWorldPtr();
-    const Rect r = frame.GetDim();
-    const auto covers = [&r](const Rect& outer) {
-        return outer.left <= r.left && outer.top <= r.top && outer.right >= r.right && outer.bottom >= r.bottom;
-    };
-    const bool black = port.fgColor.red == 0 && port.fgColor.green == 0 && port.fgColor.blue == 0;
-    const bool white = port.bkColor.red == 0xFFFF && port.bkColor.green == 0xFFFF && port.bkColor.blue == 0xFFFF;
-    return port.picture == nullptr && black && white && covers(port.portRect) && covers(port.clipRect);
-}
 
 // The Laplacian method's first pass gives every pixel of the frame all four bytes, so
 // what the destination held before never shows through.

@@ -51,3 +51,18 @@ private:
     GDHandle savedDevice = nullptr;
     FramePixels pixels;
 };
+
+// Whether a copy of a whole frame of the same size into frame writes its pixels
+// unchanged: no picture open on its port, black on white (the copy's colours), and
+// neither the port rectangle nor the clip cutting anything off. Where it does, the
+// pipeline may write frame's pixels directly instead of copying into it.
+inline bool CopiesIntoFrameExactly(GWorldWrapper& frame) {
+    const GrafPort& port = *frame.GetGWorldPtr();
+    const Rect r = frame.GetDim();
+    const auto covers = [&r](const Rect& outer) {
+        return outer.left <= r.left && outer.top <= r.top && outer.right >= r.right && outer.bottom >= r.bottom;
+    };
+    const bool black = port.fgColor.red == 0 && port.fgColor.green == 0 && port.fgColor.blue == 0;
+    const bool white = port.bkColor.red == 0xFFFF && port.bkColor.green == 0xFFFF && port.bkColor.blue == 0xFFFF;
+    return port.picture == nullptr && black && white && covers(port.portRect) && covers(port.clipRect);
+}

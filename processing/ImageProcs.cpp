@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "display/Histogram.h"
 #include "image/GWorldWrapper.h"
@@ -15,14 +16,6 @@ namespace {
 
 using levels::kLevels;
 using levels::LevelTable;
-
-// Per-level pixel counts of a run of pixels.
-struct LevelCounts {
-    std::array<uint32_t, kLevels> value{};
-    std::array<uint32_t, kLevels> red{};
-    std::array<uint32_t, kLevels> green{};
-    std::array<uint32_t, kLevels> blue{};
-};
 
 // The byte of a pixel word that holds no colour.
 constexpr uint32_t kUnusedByteMask = std::endian::native == std::endian::little ? 0x000000FFu : 0xFF000000u;
@@ -48,6 +41,8 @@ void ConvertRowToComponent(const uint8_t* row, int count, int component, float* 
     for (int x = 0; x < count; ++x) out[x] = static_cast<float>(p[4 * x]);
 }
 
+}  // namespace
+
 // Even and odd pixels count into separate tables, so that a run of equal pixels (a
 // black sky) does not make every increment wait for the one before.
 void CountRowLevels(const uint8_t* row, int count, LevelCounts& even, LevelCounts& odd) {
@@ -71,6 +66,8 @@ void CountRowLevels(const uint8_t* row, int count, LevelCounts& even, LevelCount
         ++even.value[ValueOf(p)];
     }
 }
+
+namespace {
 
 int64_t SumRowValues(const uint8_t* row, int count) {
     int64_t sum = 0;
@@ -172,17 +169,24 @@ void ConvertPixelValuesFromImage(GWorldWrapper& frame, int channel, float* value
     }
 }
 
-void RemapImageComponentsFromLevelCutoffs(GWorldWrapper& frame, int levels, const int* darkCutoffs,
-                                          const int* lightCutoffs, const double* gammas) {
-    if (AreLevelsNeutral(darkCutoffs, lightCutoffs, gammas)) return;
-    if (levels != kLevels) return;
+std::optional<levels::RemapTables> LevelRemapTables(int levels, const int* darkCutoffs, const int* lightCutoffs,
+                                                    const double* gammas) {
+    if (AreLevelsNeutral(darkCutoffs, lightCutoffs, gammas)) return std::nullopt;
+    if (levels != kLevels) return std::nullopt;
     // The costly value step is skipped when the value channel is neutral.
     const bool remapValues = !(darkCutoffs[0] == 0 && lightCutoffs[0] == levels - 1 && gammas[0] == 1.0);
     const levels::ColourTables colour{BuildLevelTable(levels, darkCutoffs[1], lightCutoffs[1], gammas[1]),
                                       BuildLevelTable(levels, darkCutoffs[2], lightCutoffs[2], gammas[2]),
                                       BuildLevelTable(levels, darkCutoffs[3], lightCutoffs[3], gammas[3])};
     const LevelTable valueTable = BuildLevelTable(levels, darkCutoffs[0], lightCutoffs[0], gammas[0]);
-    const levels::RemapTables tables = levels::BuildRemapTables(colour, remapValues ? &valueTable : nullptr);
+    return levels::BuildRemapTables(colour, remapValues ? &valueTable : nullptr);
+}
+
+void RemapImageComponentsFromLevelCutoffs(GWorldWrapper& frame, int levels, const int* darkCutoffs,
+                                          const int* lightCutoffs, const double* gammas) {
+    const std::optional<levels::RemapTables> found = LevelRemapTables(levels, darkCutoffs, lightCutoffs, gammas);
+    if (!found) return;
+    const levels::RemapTables& tables = *found;
     const auto remapRow = levels::VectorRemapAvailable() ? levels::RemapRowVector : levels::RemapRowPlain;
 
     // Each pixel depends only on its own bytes, so the frame is rewritten in place.
@@ -195,11 +199,6 @@ bool GenerateHistograms(GWorldWrapper& frame, Rect rect, Histogram& valueHistogr
                         Histogram& greenHistogram, Histogram& blueHistogram) {
     const Rect dim = frame.GetDim();
     if (rect.left < 0 || rect.top < 0 || rect.right > RectWidth(dim) || rect.bottom > RectHeight(dim)) return false;
-    valueHistogram.Initialize();
-    redHistogram.Initialize();
-    greenHistogram.Initialize();
-    blueHistogram.Initialize();
-
     // Counted in integers, then handed to the histograms in one addition per level.
     LevelCounts even;
     LevelCounts odd;
@@ -211,7 +210,16 @@ bool GenerateHistograms(GWorldWrapper& frame, Rect rect, Histogram& valueHistogr
         CountRowLevels(row, rect.right - rect.left, even, odd);
     }
     frame.FinishUsingGWorld();
+    FillHistograms(even, odd, valueHistogram, redHistogram, greenHistogram, blueHistogram);
+    return true;
+}
 
+void FillHistograms(const LevelCounts& even, const LevelCounts& odd, Histogram& valueHistogram,
+                    Histogram& redHistogram, Histogram& greenHistogram, Histogram& blueHistogram) {
+    valueHistogram.Initialize();
+    redHistogram.Initialize();
+    greenHistogram.Initialize();
+    blueHistogram.Initialize();
     for (int i = 0; i < kLevels; ++i) {
         const size_t k = static_cast<size_t>(i);
         valueHistogram.AddToBin(i, static_cast<double>(even.value[k]) + odd.value[k]);
@@ -223,7 +231,6 @@ bool GenerateHistograms(GWorldWrapper& frame, Rect rect, Histogram& valueHistogr
     redHistogram.NormalizeToOne();
     greenHistogram.NormalizeToOne();
     blueHistogram.NormalizeToOne();
-    return true;
 }
 
 namespace {

@@ -7,7 +7,12 @@
 // of them draws.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
+
 #include "platform/MacTypes.h"
+#include "processing/LevelRemapRows.h"
 
 class GWorldWrapper;
 class Histogram;
@@ -25,6 +30,27 @@ void ConvertPixelValuesFromImage(GWorldWrapper& frame, int channel, float* value
 // levels is the number of levels, 256.
 void RemapImageComponentsFromLevelCutoffs(GWorldWrapper& frame, int levels, const int* darkCutoffs,
                                           const int* lightCutoffs, const double* gammas);
+
+// The level tables of RemapImageComponentsFromLevelCutoffs; none when the levels
+// change nothing (every channel neutral) or levels is not 256.
+std::optional<levels::RemapTables> LevelRemapTables(int levels, const int* darkCutoffs, const int* lightCutoffs,
+                                                    const double* gammas);
+
+// Per-level pixel counts of a run of pixels.
+struct LevelCounts {
+    std::array<uint32_t, levels::kLevels> value{};
+    std::array<uint32_t, levels::kLevels> red{};
+    std::array<uint32_t, levels::kLevels> green{};
+    std::array<uint32_t, levels::kLevels> blue{};
+};
+
+// Counts the levels of count pixels of row: pixels at even offsets from row into even,
+// those at odd offsets into odd (two tables, so that runs of equal pixels count fast).
+void CountRowLevels(const uint8_t* row, int count, LevelCounts& even, LevelCounts& odd);
+
+// The four histograms set to the sum of even and odd, normalized to sum 1.
+void FillHistograms(const LevelCounts& even, const LevelCounts& odd, Histogram& valueHistogram,
+                    Histogram& redHistogram, Histogram& greenHistogram, Histogram& blueHistogram);
 
 // Fills the four histograms with the levels of the pixels left <= x < right,
 // top <= y < bottom, normalized to sum 1. False, and the histograms untouched, when

@@ -1,6 +1,7 @@
 #include "processing/RawFrameProcessor.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/DataWindow.h"
 #include "app/PrefFile.h"
@@ -11,6 +12,7 @@
 #include "processing/FramePixels.h"
 #include "processing/GreyChannels.h"
 #include "processing/ImageProcs.h"
+#include "processing/LevelPass.h"
 
 namespace {
 
@@ -103,18 +105,45 @@ void RawFrameProcessor::GenerateLevelAdjustedFrame(const int* darkCutoffs, const
         CopyWholeFrame(source, *levelAdjustedFrame);
         if (debayerize) DebayerizeImageFromGreenChannel(*levelAdjustedFrame, bayerPattern, debayerAlg);
     }
-    // The histograms show the frame as the levels find it.
-    histogramsDialog->UpdateHistograms(levelAdjustedFrame, frameWindowsGroup->GetHistogramBoundsRect());
-    RemapImageComponentsFromLevelCutoffs(*levelAdjustedFrame, kLevels, darkCutoffs, lightCutoffs, gammas);
+    // The histograms (the frame as the levels find it), the level remap and the
+    // channel images, in one walk of the rows where it can.
+    const bool channelsSeparated = LevelFrameInOneWalk(darkCutoffs, lightCutoffs, gammas, histogramsDialog);
     // A long exposure's frame carries one good field of the interlaced pair.
     if (DetectionOn()) DebinFast(*levelAdjustedFrame);
-    SeparateChannels();
+    if (!channelsSeparated) SeparateChannels();
     // Focus is measured on the colour frame, before a channel is stripped.
     UpdateFocusAid();
     StripChannels();
     frameWindowsGroup->DrawLevelAdjustedFrameWindow();
     frameWindowsGroup->DrawChannelsWindow();
     frameWindowsGroup->DrawFocusAidWindow();
+}
+
+bool RawFrameProcessor::LevelFrameInOneWalk(const int* darkCutoffs, const int* lightCutoffs, const double* gammas,
+                                            HistogramsDialog* histogramsDialog) {
+    const std::optional<levels::RemapTables> tables = LevelRemapTables(kLevels, darkCutoffs, lightCutoffs, gammas);
+    const Rect frame = levelAdjustedFrame->GetDim();
+    const Rect rect = frameWindowsGroup->GetHistogramBoundsRect();
+    const bool rectInside =
+        rect.left >= 0 && rect.top >= 0 && rect.right <= RectWidth(frame) && rect.bottom <= RectHeight(frame);
+    const bool countLevels = histogramsDialog->ShowsHistograms() && rectInside;
+    // With detection on, the fields are merged between the remap and the channels.
+    const ChannelImages channels{redChannelFrame, greenChannelFrame, blueChannelFrame};
+    const bool sampleChannels = !DetectionOn() && IsWindowVisible(frameWindowsGroup->GetChannelsWindow()) &&
+                                ChannelsSampleExactly(*levelAdjustedFrame, channels);
+    LevelCounts even;
+    LevelCounts odd;
+    LevelPassSteps steps;
+    if (countLevels) {
+        steps.histogramRect = &rect;
+        steps.even = &even;
+        steps.odd = &odd;
+    }
+    if (tables) steps.tables = &*tables;
+    if (sampleChannels) steps.channels = &channels;
+    if (countLevels || tables || sampleChannels) RunLevelPass(*levelAdjustedFrame, steps);
+    histogramsDialog->ShowLevelCounts(countLevels ? &even : nullptr, countLevels ? &odd : nullptr);
+    return sampleChannels;
 }
 
 void RawFrameProcessor::SeparateChannels() {

@@ -1,0 +1,40 @@
+// The level step of the frame pipeline as one walk over the rows of the de-Bayered
+// frame: each row is counted for the histograms (its part inside their rectangle),
+// then remapped through the level tables, then sampled into the three quarter-size
+// channel images, while it is in cache, rather than one sweep of the frame for each.
+// The bytes are those of the steps run one after the other: GenerateHistograms, then
+// RemapImageComponentsFromLevelCutoffs, then a scaled copy of the frame into each
+// channel image made grey from its own component.
+#pragma once
+
+#include "platform/MacTypes.h"
+#include "processing/LevelRemapRows.h"
+
+class GWorldWrapper;
+struct LevelCounts;
+
+struct ChannelImages {
+    GWorldWrapper* red;
+    GWorldWrapper* green;
+    GWorldWrapper* blue;
+};
+
+// What the walk does; a null member skips its step.
+struct LevelPassSteps {
+    const Rect* histogramRect = nullptr;  // lies inside the frame (callers check)
+    LevelCounts* even = nullptr;          // with histogramRect: the counts, as CountRowLevels
+    LevelCounts* odd = nullptr;
+    const levels::RemapTables* tables = nullptr;
+    const ChannelImages* channels = nullptr;  // only where ChannelsSampleExactly
+};
+
+// Whether the walk gives the channel images the bytes of the copies: the three of
+// one size, no larger than frame, and each taking a copy unchanged.
+bool ChannelsSampleExactly(GWorldWrapper& frame, const ChannelImages& channels);
+
+void RunLevelPass(GWorldWrapper& frame, const LevelPassSteps& steps);
+
+// The pixels of row at columns[0 .. count) into the three channel rows, each pixel
+// the grey of its own component (red, green, blue) with the unused byte kept.
+void SampleRowIntoChannels(const uint8_t* row, const int* columns, int count, uint8_t* red, uint8_t* green,
+                           uint8_t* blue);

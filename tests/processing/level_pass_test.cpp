@@ -1,0 +1,148 @@
+// The level pass (histogram counts, level remap and channel images in one walk of the
+// rows) against the steps it replaces run one after the other: the same bytes in the
+// frame and the channel images, the same histograms, and the row padding untouched,
+// on random frames of odd sizes and channel images of several sizes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "display/Histogram.h"
+#include "processing/FramePixels.h"
+#include "processing/GreyChannels.h"
+#include "processing/ImageProcs.h"
+#include "processing/LevelPass.h"
+#include "tests/support/FrameAccess.h"
+#include "tests/support/ToolboxFixture.h"
+
+namespace {
+
+class LevelPassTest : public ToolboxTest {};
+
+void FillRandomBytes(GWorldWrapper& frame, std::mt19937& random) {
+    std::uniform_int_distribution<int> byte(0, 255);
+    const int width = RectWidth(frame.GetDim()), height = RectHeight(frame.GetDim());
+    for (int y = 0; y < height; ++y) {
+        for (int i = 0; i < 4 * width; ++i) FrameRow(frame, y)[i] = static_cast<uint8_t>(byte(random));
+    }
+}
+
+void CopyBytes(GWorldWrapper& from, GWorldWrapper& to) {
+    const int width = RectWidth(from.GetDim()), height = RectHeight(from.GetDim());
+    for (int y = 0; y < height; ++y) std::copy(FrameRow(from, y), FrameRow(from, y) + 4 * width, FrameRow(to, y));
+}
+
+bool SamePixelBytes(GWorldWrapper& a, GWorldWrapper& b) {
+    const int width = RectWidth(a.GetDim()), height = RectHeight(a.GetDim());
+    for (int y = 0; y < height; ++y) {
+        if (!std::equal(FrameRow(a, y), FrameRow(a, y) + 4 * width, FrameRow(b, y))) return false;
+    }
+    return true;
+}
+
+struct Levels {
+    int dark[4];
+    int light[4];
+    double gamma[4];
+};
+
+TEST_F(LevelPassTest, OneWalkGivesTheBytesOfTheStepsOneAfterTheOther) {
+    struct Case {
+        int width, height;      // the frame
+        int channelWidth, channelHeight;
+        Rect histogramRect;
+    };
+    const Case cases[] = {
+        {37, 23, 9, 5, MakeRect(3, 2, 30, 19)},
+        {64, 48, 16, 12, MakeRect(0, 0, 64, 48)},
+        {101, 7, 25, 1, MakeRect(50, 6, 51, 7)},
+        {33, 40, 33, 40, MakeRect(1, 1, 2, 40)},  // channel images as large as the frame
+        {20, 18, 7, 13, MakeRect(0, 0, 0, 0)},    // stretched unevenly; an empty rectangle
+    };
+    const Levels levelSets[] = {
+        {{8, 20, 16, 24}, {230, 200, 210, 190}, {0.8, 1.2, 1.0, 0.7}},  // the value channel too
+        {{0, 20, 0, 0}, {255, 200, 255, 128}, {1.0, 1.5, 1.0, 1.0}},    // colours only
+        {{0, 0, 0, 0}, {255, 255, 255, 255}, {1.0, 1.0, 1.0, 1.0}},     // neutral: no remap
+    };
+    std::mt19937 random(77);
+    for (const Case& c : cases) {
+        for (const Levels& levels : levelSets) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " channels " << c.channelWidth << "x"
+                                            << c.channelHeight << " dark[0] " << levels.dark[0]);
+            auto frame = MakeFrame(c.width, c.height);
+            auto expected = MakeFrame(c.width, c.height);
+            FillRandomBytes(*frame, random);
+            CopyBytes(*frame, *expected);
+            FillPadding(*frame, 0x5A);
+            std::unique_ptr<GWorldWrapper> walked[3], stepped[3];
+            for (int i = 0; i < 3; ++i) {
+                walked[i] = MakeFrame(c.channelWidth, c.channelHeight);
+                stepped[i] = MakeFrame(c.channelWidth, c.channelHeight);
+                FillRandomBytes(*walked[i], random);
+                FillPadding(*walked[i], 0x5A);
+            }
+
+            // The steps one after the other.
+            Histogram expectedHistograms[4] = {{256, 0, 50}, {256, 0, 50}, {256, 0, 50}, {256, 0, 50}};
+            ASSERT_TRUE(GenerateHistograms(*expected, c.histogramRect, expectedHistograms[0], expectedHistograms[1],
+                                           expectedHistograms[2], expectedHistograms[3]));
+            RemapImageComponentsFromLevelCutoffs(*expected, 256, levels.dark, levels.light, levels.gamma);
+            for (int i = 0; i < 3; ++i) {
+                expected->CopyWorldBits(expected->GetDim(), stepped[i]->GetDim(), stepped[i]->GetGWorldPtr());
+                MakeGreyFromChannel(*stepped[i], kRedByte + i);
+            }
+
+            // The walk.
+            const ChannelImages channels{walked[0].get(), walked[1].get(), walked[2].get()};
+            ASSERT_TRUE(ChannelsSampleExactly(*frame, channels));
+            const auto tables = LevelRemapTables(256, levels.dark, levels.light, levels.gamma);
+            EXPECT_EQ(tables.has_value(), levels.dark[0] != 0 || levels.dark[1] != 0);
+            LevelCounts even, odd;
+            LevelPassSteps steps;
+            steps.histogramRect = &c.histogramRect;
+            steps.even = &even;
+            steps.odd = &odd;
+            steps.tables = tables ? &*tables : nullptr;
+            steps.channels = &channels;
+            RunLevelPass(*frame, steps);
+            Histogram histograms[4] = {{256, 0, 50}, {256, 0, 50}, {256, 0, 50}, {256, 0, 50}};
+            FillHistograms(even, odd, histograms[0], histograms[1], histograms[2], histograms[3]);
+
+            EXPECT_TRUE(SamePixelBytes(*frame, *expected));
+            EXPECT_TRUE(PaddingHolds(*frame, 0x5A));
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_TRUE(SamePixelBytes(*walked[i], *stepped[i])) << "channel " << i;
+                EXPECT_TRUE(PaddingHolds(*walked[i], 0x5A)) << "channel " << i;
+            }
+            for (int h = 0; h < 4; ++h) {
+                for (int level = 0; level < 256; ++level)
+                    ASSERT_EQ(histograms[h].GetBin(level), expectedHistograms[h].GetBin(level)) << h << " " << level;
+            }
+        }
+    }
+}
+
+// Channel images the walk cannot fill as the copies would: of different sizes, larger
+// than the frame, or copied into with other colours or a clip.
+TEST_F(LevelPassTest, ChannelImagesThatACopyWouldFillOtherwiseAreRefused) {
+    auto frame = MakeFrame(40, 30);
+    auto a = MakeFrame(10, 7);
+    auto b = MakeFrame(10, 7);
+    auto c = MakeFrame(10, 7);
+    EXPECT_TRUE(ChannelsSampleExactly(*frame, ChannelImages{a.get(), b.get(), c.get()}));
+    auto other = MakeFrame(10, 8);
+    EXPECT_FALSE(ChannelsSampleExactly(*frame, ChannelImages{a.get(), other.get(), c.get()}));
+    auto larger = MakeFrame(41, 30);
+    EXPECT_FALSE(ChannelsSampleExactly(*frame, ChannelImages{larger.get(), larger.get(), larger.get()}));
+    c->StartUsingGWorld();
+    BackColor(blackColor);
+    c->FinishUsingGWorld();
+    EXPECT_FALSE(ChannelsSampleExactly(*frame, ChannelImages{a.get(), b.get(), c.get()}));
+    b->StartUsingGWorld();
+    const Rect half = MakeRect(0, 0, 5, 7);
+    ClipRect(&half);
+    b->FinishUsingGWorld();
+    EXPECT_FALSE(ChannelsSampleExactly(*frame, ChannelImages{a.get(), b.get(), a.get()}));
+}
+
+}  // namespace
