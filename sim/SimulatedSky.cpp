@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "sim/SkyPackRows.h"
 #include "sim/SkyRandom.h"
 
 namespace {
@@ -27,14 +28,6 @@ double PeakFraction(double sigma) {
     return half * half;
 }
 
-// A level rounded into 0..255. Written with plain comparisons so that the packing
-// loops below run several pixels at a time.
-uint32_t ToLevel(float v) {
-    v = v > 255.0f ? 255.0f : v;
-    v = v < 0.0f ? 0.0f : v;
-    return static_cast<uint32_t>(static_cast<int32_t>(v + 0.5f));
-}
-
 // One row of sky: the base level plus a stretch of the noise table.
 void FillSkyRow(float* __restrict row, int width, float base, const float* __restrict noise) {
     for (int x = 0; x < width; ++x) row[x] = base + noise[x];
@@ -47,70 +40,6 @@ void AddGlowRow(float* __restrict row, int width, float amount, const float* __r
 
 void AddStarRow(float* __restrict row, int count, float amount, const float* __restrict weights) {
     for (int i = 0; i < count; ++i) row[i] += amount * weights[i];
-}
-
-// Pixels as memory bytes unused, red, green, blue: one little-endian 32-bit word.
-void PackColourRow(const float* __restrict r, const float* __restrict g, const float* __restrict b,
-                   uint8_t* __restrict out, int width) {
-    for (int x = 0; x < width; ++x) {
-        uint32_t word = ToLevel(r[x]) << 8 | ToLevel(g[x]) << 16 | ToLevel(b[x]) << 24;
-        std::memcpy(out + 4 * x, &word, 4);
-    }
-}
-
-// One grey level in all three colour bytes.
-uint32_t GreyWord(uint32_t level) { return level << 8 | level << 16 | level << 24; }
-
-// A Bayer row: even columns sample one channel, odd columns the other.
-void PackSampleRow(const float* __restrict even, const float* __restrict odd, uint8_t* __restrict out, int width) {
-    for (int x = 0; x < width; x += 2) {
-        uint32_t word = GreyWord(ToLevel(even[x]));
-        std::memcpy(out + 4 * x, &word, 4);
-    }
-    for (int x = 1; x < width; x += 2) {
-        uint32_t word = GreyWord(ToLevel(odd[x]));
-        std::memcpy(out + 4 * x, &word, 4);
-    }
-}
-
-void PackMonoRow(const float* __restrict r, const float* __restrict g, const float* __restrict b,
-                 uint8_t* __restrict out, int width) {
-    constexpr float kThird = 1.0f / 3.0f;
-    for (int x = 0; x < width; ++x) {
-        uint32_t word = GreyWord(ToLevel((r[x] + g[x] + b[x]) * kThird));
-        std::memcpy(out + 4 * x, &word, 4);
-    }
-}
-
-// The same packings for a row of sky alone: the base level plus the noise, in one pass
-// without the light rows (the sum is the one the light rows would hold).
-void PackSkyColourRow(float br, float bg, float bb, const float* __restrict nr, const float* __restrict ng,
-                      const float* __restrict nb, uint8_t* __restrict out, int width) {
-    for (int x = 0; x < width; ++x) {
-        uint32_t word = ToLevel(br + nr[x]) << 8 | ToLevel(bg + ng[x]) << 16 | ToLevel(bb + nb[x]) << 24;
-        std::memcpy(out + 4 * x, &word, 4);
-    }
-}
-
-void PackSkySampleRow(float evenBase, const float* __restrict evenNoise, float oddBase,
-                      const float* __restrict oddNoise, uint8_t* __restrict out, int width) {
-    for (int x = 0; x < width; x += 2) {
-        uint32_t word = GreyWord(ToLevel(evenBase + evenNoise[x]));
-        std::memcpy(out + 4 * x, &word, 4);
-    }
-    for (int x = 1; x < width; x += 2) {
-        uint32_t word = GreyWord(ToLevel(oddBase + oddNoise[x]));
-        std::memcpy(out + 4 * x, &word, 4);
-    }
-}
-
-void PackSkyMonoRow(float br, float bg, float bb, const float* __restrict nr, const float* __restrict ng,
-                    const float* __restrict nb, uint8_t* __restrict out, int width) {
-    constexpr float kThird = 1.0f / 3.0f;
-    for (int x = 0; x < width; ++x) {
-        uint32_t word = GreyWord(ToLevel(((br + nr[x]) + (bg + ng[x]) + (bb + nb[x])) * kThird));
-        std::memcpy(out + 4 * x, &word, 4);
-    }
 }
 
 // The channel (0 red, 1 green, 2 blue) of each site of a Bayer layout's 2 x 2 cell,
@@ -357,13 +286,14 @@ void SimulatedSky::PackSkyRow(const RowLight& light, uint8_t* out, int width, in
     const float* ng = light.noise[1];
     const float* nb = light.noise[2];
     const float br = light.base[0], bg = light.base[1], bb = light.base[2];
+    const skypack::PackRowFunctions& pack = skypack::BestPackRows();
     if (settings_.samples == SampleLayout::kColour) {
-        PackSkyColourRow(br, bg, bb, nr, ng, nb, out, width);
+        pack.skyColour(br, bg, bb, nr, ng, nb, out, width);
     } else if (settings_.samples == SampleLayout::kMono) {
-        PackSkyMonoRow(br, bg, bb, nr, ng, nb, out, width);
+        pack.skyMono(br, bg, bb, nr, ng, nb, out, width);
     } else {
         const int* cell = kBayerCells[BayerIndex(settings_.samples)][y & 1];
-        PackSkySampleRow(light.base[cell[0]], light.noise[cell[0]], light.base[cell[1]], light.noise[cell[1]], out,
+        pack.skySample(light.base[cell[0]], light.noise[cell[0]], light.base[cell[1]], light.noise[cell[1]], out,
                          width);
     }
 }
@@ -375,12 +305,13 @@ void SimulatedSky::PackLightRow(uint8_t* out, int first, int last, int y) const 
     const float* r = rows_[0].data() + first;
     const float* g = rows_[1].data() + first;
     const float* b = rows_[2].data() + first;
+    const skypack::PackRowFunctions& pack = skypack::BestPackRows();
     if (settings_.samples == SampleLayout::kColour) {
-        PackColourRow(r, g, b, to, count);
+        pack.colour(r, g, b, to, count);
     } else if (settings_.samples == SampleLayout::kMono) {
-        PackMonoRow(r, g, b, to, count);
+        pack.mono(r, g, b, to, count);
     } else {
         const int* cell = kBayerCells[BayerIndex(settings_.samples)][y & 1];
-        PackSampleRow(rows_[cell[0]].data() + first, rows_[cell[1]].data() + first, to, count);
+        pack.sample(rows_[cell[0]].data() + first, rows_[cell[1]].data() + first, to, count);
     }
 }
