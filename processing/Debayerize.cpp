@@ -66,10 +66,19 @@ void DebayerizeImageFromGreenChannel(GWorldWrapper& frame, BayerColor pattern, D
 
 namespace {
 
-// The Laplacian method's first pass gives every pixel of the frame all four bytes, so
-// what the destination held before never shows through.
-bool WritesEveryPixel(BayerColor pattern, DebayerAlg algorithm) {
-    return algorithm == kLaplacianSecondOrder && pattern >= kGRBG && pattern <= kGBRG;
+// Paints black the pixels of r that the method leaves unwritten, so that what the
+// destination held before never shows through: none for the Laplacian method, whose
+// first pass gives every pixel all four bytes; row 0 and column 0 for the bilinear
+// method on a frame of two rows and columns or more; otherwise the whole frame.
+void PaintUnwrittenBlack(GWorldWrapper& buffer, const Rect& r, BayerColor pattern, DebayerAlg algorithm) {
+    const bool knownPattern = pattern >= kGRBG && pattern <= kGBRG;
+    if (knownPattern && algorithm == kLaplacianSecondOrder) return;
+    if (knownPattern && algorithm == kBilinear && RectWidth(r) >= 2 && RectHeight(r) >= 2) {
+        PaintBlack(buffer, MakeRect(r.left, r.top, r.right, r.top + 1));
+        PaintBlack(buffer, MakeRect(r.left, r.top + 1, r.left + 1, r.bottom));
+        return;
+    }
+    PaintBlack(buffer, r);
 }
 
 }  // namespace
@@ -81,7 +90,7 @@ bool DebayerizeImageInto(GWorldWrapper& from, GWorldWrapper& to, BayerColor patt
     CGrafPtr savedPort;
     GDHandle savedDevice;
     GetGWorld(&savedPort, &savedDevice);
-    if (!WritesEveryPixel(pattern, algorithm)) PaintBlack(to, r);
+    PaintUnwrittenBlack(to, r, pattern, algorithm);
     PixMapHandle fromPixels = GetGWorldPixMap(from.GetGWorldPtr());
     PixMapHandle toPixels = GetGWorldPixMap(to.GetGWorldPtr());
     LockPixels(fromPixels);

@@ -185,7 +185,7 @@ void FillRandomBytes(GWorldWrapper& frame, std::mt19937& random) {
 TEST_F(DebayerTest, DebayerIntoAnotherFrameMatchesCopyThenDebayerInPlace) {
     std::mt19937 random(31);
     const DebayerAlg unknown = static_cast<DebayerAlg>(7);
-    for (auto [width, height] : {std::pair{23, 15}, std::pair{40, 31}, std::pair{5, 4}}) {
+    for (auto [width, height] : {std::pair{23, 15}, std::pair{40, 31}, std::pair{5, 4}, std::pair{2, 2}, std::pair{1, 6}, std::pair{7, 1}}) {
         auto source = MakeFrame(width, height);
         auto into = MakeFrame(width, height);
         auto expected = MakeFrame(width, height);
