@@ -110,10 +110,9 @@ void HistogramsDialog::UpdateHistograms(GWorldWrapper* frame, Rect rect) {
     DrawHistograms();
 }
 
-void HistogramsDialog::ShowLevelCounts(const LevelCounts* even, const LevelCounts* odd) {
+void HistogramsDialog::ShowLevelCounts(const LaneCounts* counts) {
     if (!IsShown()) return;
-    if (even != nullptr && odd != nullptr)
-        FillHistograms(*even, *odd, *histograms[0], *histograms[1], *histograms[2], *histograms[3]);
+    if (counts != nullptr) FillHistograms(*counts, *histograms[0], *histograms[1], *histograms[2], *histograms[3]);
     DrawHistograms();
 }
 

@@ -12,12 +12,13 @@
 
 #include <memory>
 
+#include "processing/ImageProcs.h"
+
 #include "platform/Dialogs.h"
 #include "platform/MacTypes.h"
 
 class GWorldWrapper;
 class Histogram;
-struct LevelCounts;
 class LevelsSlider;
 class RawFrameProcessor;
 
@@ -49,10 +50,10 @@ public:
     // all while the dialog is hidden. A rectangle outside the frame leaves the
     // histograms as they were.
     void UpdateHistograms(GWorldWrapper* frame, Rect rect);
-    // The same with the levels counted elsewhere (even and odd as CountRowLevels
-    // makes them); null counts, for a rectangle outside the frame, leave the
-    // histograms as they were and redraw them. Nothing while the dialog is hidden.
-    void ShowLevelCounts(const LevelCounts* even, const LevelCounts* odd);
+    // The same with the levels counted elsewhere (as CountRowLevels counts them);
+    // null counts, for a rectangle outside the frame, leave the histograms as they
+    // were and redraw them. Nothing while the dialog is hidden.
+    void ShowLevelCounts(const LaneCounts* counts);
     // Whether the dialog is shown, and so wants the histograms of each frame.
     bool ShowsHistograms() const { return IsShown(); }
 

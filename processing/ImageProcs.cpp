@@ -43,28 +43,29 @@ void ConvertRowToComponent(const uint8_t* row, int count, int component, float* 
 
 }  // namespace
 
-// Even and odd pixels count into separate tables, so that a run of equal pixels (a
-// black sky) does not make every increment wait for the one before.
-void CountRowLevels(const uint8_t* row, int count, LevelCounts& even, LevelCounts& odd) {
+namespace {
+
+// One pixel's four levels into one lane.
+inline void CountPixel(const uint8_t* p, LevelCounts& lane) {
+    ++lane.red[p[kRedByte]];
+    ++lane.green[p[kGreenByte]];
+    ++lane.blue[p[kBlueByte]];
+    ++lane.value[ValueOf(p)];
+}
+
+}  // namespace
+
+void CountRowLevels(const uint8_t* row, int count, LaneCounts& lanes) {
+    static_assert(kCountLanes == 4, "the loop below deals four pixels a step");
     int x = 0;
-    for (; x + 1 < count; x += 2) {
+    for (; x + 3 < count; x += 4) {
         const uint8_t* p = row + 4 * x;
-        ++even.red[p[kRedByte]];
-        ++even.green[p[kGreenByte]];
-        ++even.blue[p[kBlueByte]];
-        ++even.value[ValueOf(p)];
-        ++odd.red[p[4 + kRedByte]];
-        ++odd.green[p[4 + kGreenByte]];
-        ++odd.blue[p[4 + kBlueByte]];
-        ++odd.value[ValueOf(p + 4)];
+        CountPixel(p, lanes[0]);
+        CountPixel(p + 4, lanes[1]);
+        CountPixel(p + 8, lanes[2]);
+        CountPixel(p + 12, lanes[3]);
     }
-    if (x < count) {
-        const uint8_t* p = row + 4 * x;
-        ++even.red[p[kRedByte]];
-        ++even.green[p[kGreenByte]];
-        ++even.blue[p[kBlueByte]];
-        ++even.value[ValueOf(p)];
-    }
+    for (; x < count; ++x) CountPixel(row + 4 * x, lanes[static_cast<size_t>(x % kCountLanes)]);
 }
 
 namespace {
@@ -200,32 +201,38 @@ bool GenerateHistograms(GWorldWrapper& frame, Rect rect, Histogram& valueHistogr
     const Rect dim = frame.GetDim();
     if (rect.left < 0 || rect.top < 0 || rect.right > RectWidth(dim) || rect.bottom > RectHeight(dim)) return false;
     // Counted in integers, then handed to the histograms in one addition per level.
-    LevelCounts even;
-    LevelCounts odd;
+    LaneCounts lanes{};
     frame.StartUsingGWorld();
     const uint8_t* base = reinterpret_cast<const uint8_t*>(GetPixBaseAddr(frame.GetSrcPixMap()));
     const int rowBytes = frame.GetSrcRowBytes();
     for (int y = rect.top; y < rect.bottom; ++y) {
         const uint8_t* row = base + static_cast<ptrdiff_t>(y) * rowBytes + 4 * rect.left;
-        CountRowLevels(row, rect.right - rect.left, even, odd);
+        CountRowLevels(row, rect.right - rect.left, lanes);
     }
     frame.FinishUsingGWorld();
-    FillHistograms(even, odd, valueHistogram, redHistogram, greenHistogram, blueHistogram);
+    FillHistograms(lanes, valueHistogram, redHistogram, greenHistogram, blueHistogram);
     return true;
 }
 
-void FillHistograms(const LevelCounts& even, const LevelCounts& odd, Histogram& valueHistogram,
-                    Histogram& redHistogram, Histogram& greenHistogram, Histogram& blueHistogram) {
+void FillHistograms(const LaneCounts& lanes, Histogram& valueHistogram, Histogram& redHistogram,
+                    Histogram& greenHistogram, Histogram& blueHistogram) {
     valueHistogram.Initialize();
     redHistogram.Initialize();
     greenHistogram.Initialize();
     blueHistogram.Initialize();
     for (int i = 0; i < kLevels; ++i) {
         const size_t k = static_cast<size_t>(i);
-        valueHistogram.AddToBin(i, static_cast<double>(even.value[k]) + odd.value[k]);
-        redHistogram.AddToBin(i, static_cast<double>(even.red[k]) + odd.red[k]);
-        greenHistogram.AddToBin(i, static_cast<double>(even.green[k]) + odd.green[k]);
-        blueHistogram.AddToBin(i, static_cast<double>(even.blue[k]) + odd.blue[k]);
+        uint64_t value = 0, red = 0, green = 0, blue = 0;
+        for (const LevelCounts& lane : lanes) {
+            value += lane.value[k];
+            red += lane.red[k];
+            green += lane.green[k];
+            blue += lane.blue[k];
+        }
+        valueHistogram.AddToBin(i, static_cast<double>(value));
+        redHistogram.AddToBin(i, static_cast<double>(red));
+        greenHistogram.AddToBin(i, static_cast<double>(green));
+        blueHistogram.AddToBin(i, static_cast<double>(blue));
     }
     valueHistogram.NormalizeToOne();
     redHistogram.NormalizeToOne();

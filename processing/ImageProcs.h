@@ -44,13 +44,18 @@ struct LevelCounts {
     std::array<uint32_t, levels::kLevels> blue{};
 };
 
-// Counts the levels of count pixels of row: pixels at even offsets from row into even,
-// those at odd offsets into odd (two tables, so that runs of equal pixels count fast).
-void CountRowLevels(const uint8_t* row, int count, LevelCounts& even, LevelCounts& odd);
+// Counts of the same levels kept in several tables, each pixel into the next in turn,
+// so that a run of equal pixels (a black sky) does not make every increment wait for
+// the one before.
+constexpr int kCountLanes = 4;
+using LaneCounts = std::array<LevelCounts, kCountLanes>;
 
-// The four histograms set to the sum of even and odd, normalized to sum 1.
-void FillHistograms(const LevelCounts& even, const LevelCounts& odd, Histogram& valueHistogram,
-                    Histogram& redHistogram, Histogram& greenHistogram, Histogram& blueHistogram);
+// Adds the levels of count pixels of row to lanes.
+void CountRowLevels(const uint8_t* row, int count, LaneCounts& lanes);
+
+// The four histograms set to the sum of the lanes, normalized to sum 1.
+void FillHistograms(const LaneCounts& lanes, Histogram& valueHistogram, Histogram& redHistogram,
+                    Histogram& greenHistogram, Histogram& blueHistogram);
 
 // Fills the four histograms with the levels of the pixels left <= x < right,
 // top <= y < bottom, normalized to sum 1. False, and the histograms untouched, when

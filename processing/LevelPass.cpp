@@ -88,7 +88,7 @@ void RunLevelPass(GWorldWrapper& frame, const LevelPassSteps& steps) {
     for (int y = 0; y < f.height; ++y) {
         uint8_t* row = f.Row(y);
         if (h != nullptr && y >= h->top && y < h->bottom)
-            CountRowLevels(row + 4 * h->left, h->right - h->left, *steps.even, *steps.odd);
+            CountRowLevels(row + 4 * h->left, h->right - h->left, *steps.counts);
         if (steps.tables != nullptr) remapRow(row, f.width, *steps.tables);
         for (; nextChannelRow < sampling.rows.size() && sampling.rows[nextChannelRow] == y; ++nextChannelRow) {
             const int c = static_cast<int>(nextChannelRow);

@@ -10,8 +10,9 @@
 #include "platform/MacTypes.h"
 #include "processing/LevelRemapRows.h"
 
+#include "processing/ImageProcs.h"
+
 class GWorldWrapper;
-struct LevelCounts;
 
 struct ChannelImages {
     GWorldWrapper* red;
@@ -22,8 +23,7 @@ struct ChannelImages {
 // What the walk does; a null member skips its step.
 struct LevelPassSteps {
     const Rect* histogramRect = nullptr;  // lies inside the frame (callers check)
-    LevelCounts* even = nullptr;          // with histogramRect: the counts, as CountRowLevels
-    LevelCounts* odd = nullptr;
+    LaneCounts* counts = nullptr;         // with histogramRect: added to, as CountRowLevels does
     const levels::RemapTables* tables = nullptr;
     const ChannelImages* channels = nullptr;  // only where ChannelsSampleExactly
 };

@@ -131,18 +131,16 @@ bool RawFrameProcessor::LevelFrameInOneWalk(const int* darkCutoffs, const int* l
     const ChannelImages channels{redChannelFrame, greenChannelFrame, blueChannelFrame};
     const bool sampleChannels = !DetectionOn() && IsWindowVisible(frameWindowsGroup->GetChannelsWindow()) &&
                                 ChannelsSampleExactly(*levelAdjustedFrame, channels);
-    LevelCounts even;
-    LevelCounts odd;
+    LaneCounts counts{};
     LevelPassSteps steps;
     if (countLevels) {
         steps.histogramRect = &rect;
-        steps.even = &even;
-        steps.odd = &odd;
+        steps.counts = &counts;
     }
     if (tables) steps.tables = &*tables;
     if (sampleChannels) steps.channels = &channels;
     if (countLevels || tables || sampleChannels) RunLevelPass(*levelAdjustedFrame, steps);
-    histogramsDialog->ShowLevelCounts(countLevels ? &even : nullptr, countLevels ? &odd : nullptr);
+    histogramsDialog->ShowLevelCounts(countLevels ? &counts : nullptr);
     return sampleChannels;
 }
 

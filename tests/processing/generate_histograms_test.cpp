@@ -57,6 +57,24 @@ TEST_F(GenerateHistogramsTest, CountsEachChannelAndTheValue) {
     EXPECT_DOUBLE_EQ(sum, 1.0);
 }
 
+// Widths that leave pixels after the last whole group of four, and a pixel in each
+// position of a group: every pixel counted once.
+TEST_F(GenerateHistogramsTest, CountsEveryPixelOfRowsOfAnyWidth) {
+    for (int width : {1, 2, 3, 5, 6, 7, 9, 13}) {
+        FillFrame(*frame, Rgb{10, 20, 30});
+        for (int x = 0; x < width; ++x) SetPixel(*frame, 1 + x, 2, Rgb{static_cast<uint8_t>(100 + x), 0, 0});
+        ASSERT_TRUE(Generate(MakeRect(1, 2, 1 + width, 5)));
+        const double pixels = 3.0 * width;
+        for (int x = 0; x < width; ++x) {
+            EXPECT_DOUBLE_EQ(red->GetBin(100 + x), 1.0 / pixels) << width << " " << x;
+            EXPECT_DOUBLE_EQ(value->GetBin(100 + x), 1.0 / pixels) << width << " " << x;
+        }
+        EXPECT_DOUBLE_EQ(red->GetBin(10), 2.0 * width / pixels) << width;
+        EXPECT_DOUBLE_EQ(green->GetBin(0), width / pixels) << width;
+        EXPECT_DOUBLE_EQ(blue->GetBin(30), 2.0 * width / pixels) << width;
+    }
+}
+
 TEST_F(GenerateHistogramsTest, RefusesARectangleOnePastTheFrame) {
     ASSERT_TRUE(Generate(MakeRect(0, 0, 40, 30)));  // right = width, bottom = height: whole frame
     EXPECT_DOUBLE_EQ(red->GetBin(10), 1.0);

@@ -97,16 +97,15 @@ TEST_F(LevelPassTest, OneWalkGivesTheBytesOfTheStepsOneAfterTheOther) {
             ASSERT_TRUE(ChannelsSampleExactly(*frame, channels));
             const auto tables = LevelRemapTables(256, levels.dark, levels.light, levels.gamma);
             EXPECT_EQ(tables.has_value(), levels.dark[0] != 0 || levels.dark[1] != 0);
-            LevelCounts even, odd;
+            LaneCounts counts{};
             LevelPassSteps steps;
             steps.histogramRect = &c.histogramRect;
-            steps.even = &even;
-            steps.odd = &odd;
+            steps.counts = &counts;
             steps.tables = tables ? &*tables : nullptr;
             steps.channels = &channels;
             RunLevelPass(*frame, steps);
             Histogram histograms[4] = {{256, 0, 50}, {256, 0, 50}, {256, 0, 50}, {256, 0, 50}};
-            FillHistograms(even, odd, histograms[0], histograms[1], histograms[2], histograms[3]);
+            FillHistograms(counts, histograms[0], histograms[1], histograms[2], histograms[3]);
 
             EXPECT_TRUE(SamePixelBytes(*frame, *expected));
             EXPECT_TRUE(PaddingHolds(*frame, 0x5A));
