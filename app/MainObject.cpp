@@ -9,6 +9,7 @@
 #include "app/Templates.h"
 #include "platform/Menus.h"
 #include "processing/ImageProcs.h"
+#include "processing/StarCentroid.h"
 
 MainObject* gMainObject = nullptr;
 
@@ -398,9 +399,24 @@ void MainObject::MeasureGuideStar() {
         autoGuider->LoseStar(dataWindow);
         return;
     }
+    if (autoGuider->GetPreciseGuiding()) {
+        MeasurePreciseGuideStar(square);
+        return;
+    }
     Point centroid;
     CalculateValueCentroid(*rawFrame, square, centroid);
     autoGuider->UpdateFromNewFrame(centroid, dataWindow);
+}
+
+// Precise guiding measures the star itself, its background taken away; a square in
+// which no pixel stands clearly above the background has lost the star.
+void MainObject::MeasurePreciseGuideStar(Rect square) {
+    const StarCentroid star = MeasureStarCentroid(*rawFrame, square);
+    if (!star.found) {
+        autoGuider->LoseStar(dataWindow);
+        return;
+    }
+    autoGuider->UpdateFromStar(star, dataWindow);
 }
 
 void MainObject::ResetStopWatchEndingExposure() {

@@ -60,6 +60,8 @@ public:
     void HandleDebayerizeChoice(short item);
     void HandleMiscChoice(short item);
     void HandleViewChoice(short item);
+    // The check mark of the guiding method chosen.
+    void CheckGuidingMethod();
     void DoAboutBox();
     void DoDialogEvent(EventRecord& event);
     void DoUpdate(EventRecord& event);
@@ -124,6 +126,7 @@ private:
     // Measures the guide star on the fresh raw frame and hands the result to the
     // autoguider.
     void MeasureGuideStar();
+    void MeasurePreciseGuideStar(Rect square);
     // The recording --record asks for: started at the first pass, stopped once its
     // seconds of the clock have passed, when the program quits; a recording that does
     // not start, or that ends otherwise, quits the program too.
