@@ -38,6 +38,7 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     dataWindow = new DataWindow();
     serialInterface = new SerialInterface(dataWindow);
     autoGuider = new AutoGuider(serialInterface);
+    guideGraphWindow = std::make_unique<GuideGraphWindow>();
     Rect r = rawFrame->GetDim();
     longExposureFrame = new GWorldWrapper(32, r, -1);
     levelAdjustedFrame = new GWorldWrapper(32, r, -1);
@@ -141,6 +142,7 @@ MainObject::~MainObject() {
     delete webcamInterface;
     // Sends every queued guiding message, then restores and closes the ports.
     delete serialInterface;
+    guideGraphWindow.reset();
     delete autoGuider;
     delete dataWindow;
     delete frameWindowsGroup;
@@ -319,6 +321,8 @@ void MainObject::DoUpdate(EventRecord& event) {
         frameWindowsGroup->DrawChannelsWindow();
     else if (window == dataWindow->GetDataWindow())
         dataWindow->DrawDataWindow();
+    else if (window == guideGraphWindow->GetWindow())
+        guideGraphWindow->Draw(autoGuider->GetGuideHistory(), autoGuider->GetPixelScale());
     EndUpdate(window);
 }
 
@@ -341,6 +345,7 @@ void MainObject::DoIdle() {
         ProcessFPSandStopWatch();
         rawFrameProcessor->ProcessNewRawFrame(stopWatch, dataWindow, histogramsDialog);
         if (AutoGuideRectDefined()) MeasureGuideStar();
+        guideGraphWindow->DrawIfDue(autoGuider->GetGuideHistory(), autoGuider->GetPixelScale());
     } else {
         ProcessStopWatchAndAlarm();
     }

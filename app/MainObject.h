@@ -11,6 +11,7 @@
 #include "app/WindowPlaces.h"
 #include "app/StopWatch.h"
 #include "control/AutoGuider.h"
+#include "display/GuideGraphWindow.h"
 #include "control/IndiMount.h"
 #include "control/SerialInterface.h"
 #include "display/FrameWindowsGroup.h"
@@ -83,6 +84,7 @@ public:
     GWorldWrapper* GetRawFrame() const { return rawFrame; }
     GWorldWrapper* GetLongExposureFrame() const { return longExposureFrame; }
     DataWindow* GetDataWindow() const { return dataWindow; }
+    GuideGraphWindow* GetGuideGraphWindow() const { return guideGraphWindow.get(); }
     StopWatch* GetStopWatch() const { return stopWatch; }
     SerialInterface* GetSerialInterface() const { return serialInterface; }
     AutoGuider* GetAutoGuider() const { return autoGuider; }
@@ -150,6 +152,7 @@ private:
     AutoGuider* autoGuider = nullptr;
     RawFrameProcessor* rawFrameProcessor = nullptr;
     DataWindow* dataWindow = nullptr;
+    std::unique_ptr<GuideGraphWindow> guideGraphWindow;
     FrameWindowsGroup* frameWindowsGroup = nullptr;
     HistogramsDialog* histogramsDialog = nullptr;
     StopWatch* stopWatch = nullptr;

@@ -41,6 +41,8 @@ constexpr int16_t kClassicGuidingItem = 25;
 constexpr int16_t kPreciseGuidingItem = 26;
 constexpr int16_t kCalibrateGuidingItem = 27;
 constexpr int16_t kPixelScaleItem = 28;
+// The guide graph's window (View menu).
+constexpr int16_t kGuideGraphItem = 39;
 constexpr int kInterfaceScales[] = {100, 150, 200};
 // File menu: the save items, and the picture formats in the order of their numbers.
 constexpr int16_t kRecordMovieItem = 5;
@@ -421,6 +423,10 @@ void MainObject::HandleViewChoice(short item) {
         case 29:
             ShowAndSelect(frameWindowsGroup->GetFocusAidWindow());
             frameWindowsGroup->EraseFocusAidWindow();
+            break;
+        case kGuideGraphItem:
+            ShowAndSelect(guideGraphWindow->GetWindow());
+            guideGraphWindow->Draw(autoGuider->GetGuideHistory(), autoGuider->GetPixelScale());
             break;
         case FrameWindowsGroup::kSetTargetMarkItem:
             frameWindowsGroup->ArmGesture(FrameWindowsGroup::ArmedGesture::kTarget);
