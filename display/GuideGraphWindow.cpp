@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kTextSize = 11;
 constexpr int kMargin = 8;
-constexpr int kLabelHeight = 34;
+constexpr int kLabelHeight = GuideGraphWindow::kLabelHeight;
 
 }  // namespace
 
@@ -23,12 +23,17 @@ GuideGraphWindow::~GuideGraphWindow() {
     if (window != nullptr) DisposeWindow(window);
 }
 
-std::string GuideGraphWindow::RmsText(const GuideRms& rms, double scale) {
-    char text[160];
-    int n = std::snprintf(text, sizeof text, "RMS  RA %.2f  Dec %.2f  total %.2f px", rms.east, rms.north, rms.total);
-    if (scale > 0.0 && n > 0 && n < static_cast<int>(sizeof text))
-        std::snprintf(text + n, sizeof text - n, "  (%.2f\" %.2f\" %.2f\")", rms.east * scale, rms.north * scale,
-                      rms.total * scale);
+std::string GuideGraphWindow::RmsText(const GuideRms& rms) {
+    char text[120];
+    std::snprintf(text, sizeof text, "RMS  RA %.2f  Dec %.2f  total %.2f px", rms.east, rms.north, rms.total);
+    return text;
+}
+
+std::string GuideGraphWindow::ArcSecondsText(const GuideRms& rms, double scale) {
+    if (scale <= 0.0) return "";
+    char text[120];
+    std::snprintf(text, sizeof text, "RMS  RA %.2f\"  Dec %.2f\"  total %.2f\"  (%.2f\"/px)", rms.east * scale,
+                  rms.north * scale, rms.total * scale, scale);
     return text;
 }
 
@@ -68,11 +73,14 @@ void GuideGraphWindow::Draw(const GuideHistory& history, double scale) {
     DrawTrace(history, plot, false);
     DrawTrace(history, plot, true);
 
+    const GuideRms rms = history.RmsOver(kSpanSeconds);
     RGBForeColor(&night::kText);
     MoveTo(plot.left, plot.bottom + 13);
-    DrawText(RmsText(history.RmsOver(kSpanSeconds), scale));
-    RGBForeColor(&night::kDimText);
+    DrawText(RmsText(rms));
     MoveTo(plot.left, plot.bottom + 27);
+    DrawText(ArcSecondsText(rms, scale));
+    RGBForeColor(&night::kDimText);
+    MoveTo(plot.left, plot.bottom + 41);
     char legend[96];
     std::snprintf(legend, sizeof legend, "RA bright, Dec dim;  +/-%.0f px, last %.0f s", kFullScalePixels,
                   kSpanSeconds);

@@ -20,6 +20,8 @@ public:
     static constexpr double kFullScalePixels = 2.0;
     // The graph is redrawn at most this often while guiding.
     static constexpr uint32_t kRedrawTicks = 15;
+    // Rows below the plot for the label lines.
+    static constexpr int kLabelHeight = 48;
 
     // The window is made hidden.
     GuideGraphWindow();
@@ -33,9 +35,10 @@ public:
     // Draws when the window is visible and kRedrawTicks have passed since the last.
     void DrawIfDue(const GuideHistory& history, double arcSecondsPerPixel);
 
-    // The label line of the RMS over the span: "RA 0.21  Dec 0.18  total 0.28 px", and
-    // with a scale "(0.42" 0.36" 0.56")".
-    static std::string RmsText(const GuideRms& rms, double arcSecondsPerPixel);
+    // The label lines of the RMS over the span: in pixels, and in arc-seconds ("" while
+    // the pixel scale is not given).
+    static std::string RmsText(const GuideRms& rms);
+    static std::string ArcSecondsText(const GuideRms& rms, double arcSecondsPerPixel);
 
 private:
     void DrawTrace(const GuideHistory& history, Rect plot, bool eastWest);

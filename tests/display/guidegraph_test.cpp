@@ -27,7 +27,7 @@ protected:
     // The rows of column h drawn in colour.
     std::vector<int> RowsIn(int h, uint32_t colour) const {
         std::vector<int> rows;
-        for (int v = bounds.top; v < bounds.bottom - 34; ++v)
+        for (int v = bounds.top; v < bounds.bottom - GuideGraphWindow::kLabelHeight; ++v)
             if (PortPixelAt(Port(), h, v) == colour) rows.push_back(v);
         return rows;
     }
@@ -42,8 +42,9 @@ TEST_F(GuideGraphTest, TheRmsLineGivesPixelsAndArcSecondsOnceTheScaleIsKnown) {
     rms.east = 0.25;
     rms.north = 0.5;
     rms.total = std::sqrt(0.25 * 0.25 + 0.5 * 0.5);
-    EXPECT_EQ(GuideGraphWindow::RmsText(rms, 0.0), "RMS  RA 0.25  Dec 0.50  total 0.56 px");
-    EXPECT_EQ(GuideGraphWindow::RmsText(rms, 2.0), "RMS  RA 0.25  Dec 0.50  total 0.56 px  (0.50\" 1.00\" 1.12\")");
+    EXPECT_EQ(GuideGraphWindow::RmsText(rms), "RMS  RA 0.25  Dec 0.50  total 0.56 px");
+    EXPECT_EQ(GuideGraphWindow::ArcSecondsText(rms, 0.0), "");
+    EXPECT_EQ(GuideGraphWindow::ArcSecondsText(rms, 2.0), "RMS  RA 0.50\"  Dec 1.00\"  total 1.12\"  (2.00\"/px)");
 }
 
 // A steady error of +1 pixel east and -1 pixel north for a minute: the east trace a
@@ -52,7 +53,7 @@ TEST_F(GuideGraphTest, TheRmsLineGivesPixelsAndArcSecondsOnceTheScaleIsKnown) {
 TEST_F(GuideGraphTest, TracesStandAtTheirErrorsInTheNightPalette) {
     for (int i = 0; i <= 600; ++i) history.Add(GuideSample{100.0 + i * 0.1, 1.0, -1.0, false});
     graph->Draw(history, 0.0);
-    const int plotTop = bounds.top + 8, plotBottom = bounds.bottom - 34;
+    const int plotTop = bounds.top + 8, plotBottom = bounds.bottom - GuideGraphWindow::kLabelHeight;
     const double middle = (plotTop + plotBottom - 1) / 2.0, half = (plotBottom - plotTop - 3) / 2.0;
     const int h = bounds.right - 8 - 10;  // near the newest end
     const std::vector<int> east = RowsIn(h, RedOf(night::kText));
@@ -83,7 +84,7 @@ TEST_F(GuideGraphTest, ErrorsBeyondFullScaleStayInsideThePlot) {
     EXPECT_EQ(east.front(), bounds.top + 8 + 1) << "just below the frame's top edge";
     const std::vector<int> north = RowsIn(h, RedOf(night::kDimText));
     ASSERT_FALSE(north.empty());
-    EXPECT_EQ(north.back(), bounds.bottom - 34 - 2) << "just above the frame's bottom edge";
+    EXPECT_EQ(north.back(), bounds.bottom - GuideGraphWindow::kLabelHeight - 2) << "just above the frame's bottom edge";
 }
 
 // Frames that lost the star break the trace: no line spans the gap.
