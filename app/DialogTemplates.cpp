@@ -134,9 +134,23 @@ void RegisterBatchDialog() {
     RegisterDialogTemplate(t);
 }
 
+// 1 OK, 2 Cancel, 3 the pixel scale, 4 its label.
+void RegisterPixelScaleDialog() {
+    DialogTemplate t = Modal(141, "Pixel Scale", 420, 150);
+    t.cancelItem = 2;
+    t.items = {
+        Button(MakeRect(330, 112, 400, 134), "OK"),
+        Button(MakeRect(240, 112, 310, 134), "Cancel"),
+        Field(MakeRect(20, 60, 160, 84), ""),
+        Label(MakeRect(20, 16, 400, 52), "Arc-seconds a pixel of the guiding camera (0: not given):"),
+    };
+    RegisterDialogTemplate(t);
+}
+
 }  // namespace
 
 void RegisterDialogTemplates() {
+    RegisterPixelScaleDialog();
     RegisterAboutBox();
     RegisterHistogramsDialog();
     RegisterFileNamesDialog();

@@ -9,6 +9,7 @@
 #include "app/Templates.h"
 #include "platform/Menus.h"
 #include "processing/ImageProcs.h"
+#include "processing/StarCentroid.h"
 
 MainObject* gMainObject = nullptr;
 
@@ -37,6 +38,7 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     dataWindow = new DataWindow();
     serialInterface = new SerialInterface(dataWindow);
     autoGuider = new AutoGuider(serialInterface);
+    guideGraphWindow = std::make_unique<GuideGraphWindow>();
     Rect r = rawFrame->GetDim();
     longExposureFrame = new GWorldWrapper(32, r, -1);
     levelAdjustedFrame = new GWorldWrapper(32, r, -1);
@@ -140,6 +142,7 @@ MainObject::~MainObject() {
     delete webcamInterface;
     // Sends every queued guiding message, then restores and closes the ports.
     delete serialInterface;
+    guideGraphWindow.reset();
     delete autoGuider;
     delete dataWindow;
     delete frameWindowsGroup;
@@ -318,6 +321,8 @@ void MainObject::DoUpdate(EventRecord& event) {
         frameWindowsGroup->DrawChannelsWindow();
     else if (window == dataWindow->GetDataWindow())
         dataWindow->DrawDataWindow();
+    else if (window == guideGraphWindow->GetWindow())
+        guideGraphWindow->Draw(autoGuider->GetGuideHistory(), autoGuider->GetPixelScale());
     EndUpdate(window);
 }
 
@@ -340,6 +345,7 @@ void MainObject::DoIdle() {
         ProcessFPSandStopWatch();
         rawFrameProcessor->ProcessNewRawFrame(stopWatch, dataWindow, histogramsDialog);
         if (AutoGuideRectDefined()) MeasureGuideStar();
+        guideGraphWindow->DrawIfDue(autoGuider->GetGuideHistory(), autoGuider->GetPixelScale());
     } else {
         ProcessStopWatchAndAlarm();
     }
@@ -398,9 +404,24 @@ void MainObject::MeasureGuideStar() {
         autoGuider->LoseStar(dataWindow);
         return;
     }
+    if (autoGuider->GetPreciseGuiding()) {
+        MeasurePreciseGuideStar(square);
+        return;
+    }
     Point centroid;
     CalculateValueCentroid(*rawFrame, square, centroid);
     autoGuider->UpdateFromNewFrame(centroid, dataWindow);
+}
+
+// Precise guiding measures the star itself, its background taken away; a square in
+// which no pixel stands clearly above the background has lost the star.
+void MainObject::MeasurePreciseGuideStar(Rect square) {
+    const StarCentroid star = MeasureStarCentroid(*rawFrame, square);
+    if (!star.found) {
+        autoGuider->LoseStar(dataWindow);
+        return;
+    }
+    autoGuider->UpdateFromStar(star, dataWindow);
 }
 
 void MainObject::ResetStopWatchEndingExposure() {

@@ -11,6 +11,7 @@
 #include "app/WindowPlaces.h"
 #include "app/StopWatch.h"
 #include "control/AutoGuider.h"
+#include "display/GuideGraphWindow.h"
 #include "control/IndiMount.h"
 #include "control/SerialInterface.h"
 #include "display/FrameWindowsGroup.h"
@@ -60,6 +61,8 @@ public:
     void HandleDebayerizeChoice(short item);
     void HandleMiscChoice(short item);
     void HandleViewChoice(short item);
+    // The check mark of the guiding method chosen.
+    void CheckGuidingMethod();
     void DoAboutBox();
     void DoDialogEvent(EventRecord& event);
     void DoUpdate(EventRecord& event);
@@ -81,6 +84,7 @@ public:
     GWorldWrapper* GetRawFrame() const { return rawFrame; }
     GWorldWrapper* GetLongExposureFrame() const { return longExposureFrame; }
     DataWindow* GetDataWindow() const { return dataWindow; }
+    GuideGraphWindow* GetGuideGraphWindow() const { return guideGraphWindow.get(); }
     StopWatch* GetStopWatch() const { return stopWatch; }
     SerialInterface* GetSerialInterface() const { return serialInterface; }
     AutoGuider* GetAutoGuider() const { return autoGuider; }
@@ -124,6 +128,7 @@ private:
     // Measures the guide star on the fresh raw frame and hands the result to the
     // autoguider.
     void MeasureGuideStar();
+    void MeasurePreciseGuideStar(Rect square);
     // The recording --record asks for: started at the first pass, stopped once its
     // seconds of the clock have passed, when the program quits; a recording that does
     // not start, or that ends otherwise, quits the program too.
@@ -147,6 +152,7 @@ private:
     AutoGuider* autoGuider = nullptr;
     RawFrameProcessor* rawFrameProcessor = nullptr;
     DataWindow* dataWindow = nullptr;
+    std::unique_ptr<GuideGraphWindow> guideGraphWindow;
     FrameWindowsGroup* frameWindowsGroup = nullptr;
     HistogramsDialog* histogramsDialog = nullptr;
     StopWatch* stopWatch = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/DataWindow.h"
+#include "app/PixelScaleDialog.h"
 #include "app/PrefFile.h"
 #include "app/WindowPlaces.h"
 #include "platform/FolderBrowser.h"
@@ -35,6 +36,13 @@ constexpr int16_t kChannelItemBase = 19;
 constexpr int16_t kChannelItemLast = 22;
 // The interface scales, 100, 150 and 200 %, by item.
 constexpr int16_t kInterfaceScaleItems[] = {35, 36, 37};
+// The guiding method (one checked), its calibration and the pixel scale (Misc menu).
+constexpr int16_t kClassicGuidingItem = 25;
+constexpr int16_t kPreciseGuidingItem = 26;
+constexpr int16_t kCalibrateGuidingItem = 27;
+constexpr int16_t kPixelScaleItem = 28;
+// The guide graph's window (View menu).
+constexpr int16_t kGuideGraphItem = 39;
 constexpr int kInterfaceScales[] = {100, 150, 200};
 // File menu: the save items, and the picture formats in the order of their numbers.
 constexpr int16_t kRecordMovieItem = 5;
@@ -83,6 +91,7 @@ void MainObject::MenuBarInit() {
     CheckItem(kMiscMenu, 8, autoGuider->GetDecDisabled());
     CheckItem(kMiscMenu, 9, !autoGuider->GetNorthIsUp());
     CheckItem(kMiscMenu, 10, !autoGuider->GetEastIsRight());
+    CheckGuidingMethod();
     CheckItem(kMiscMenu, Pow2Item(pow2MenuItemBase, frameWindowsGroup->GetPow2Dim()), true);
     CheckItem(kViewMenu, kChannelItemBase, true);
     CheckItem(kFileMenu, kPictureFormatItemBase + static_cast<int16_t>(frameWindowsGroup->GetSavePictureFormat()),
@@ -350,6 +359,18 @@ void MainObject::HandleMiscChoice(short item) {
         case 5:
             rawFrameProcessor->BeginCutoffCalibration(dataWindow);
             break;
+        case kClassicGuidingItem:
+        case kPreciseGuidingItem:
+            autoGuider->SetPreciseGuiding(item == kPreciseGuidingItem);
+            CheckGuidingMethod();
+            break;
+        case kCalibrateGuidingItem:
+            autoGuider->RequestCalibration(dataWindow);
+            break;
+        case kPixelScaleItem:
+            if (const std::optional<double> scale = RunPixelScaleDialog(autoGuider->GetPixelScale()))
+                autoGuider->SetPixelScale(*scale);
+            break;
         case FrameWindowsGroup::kFocusSquareItem:
             frameWindowsGroup->ArmGesture(FrameWindowsGroup::ArmedGesture::kFocusSquare);
             break;
@@ -362,6 +383,11 @@ void MainObject::HandleMiscChoice(short item) {
         default:
             break;
     }
+}
+
+void MainObject::CheckGuidingMethod() {
+    CheckItem(kMiscMenu, kClassicGuidingItem, !autoGuider->GetPreciseGuiding());
+    CheckItem(kMiscMenu, kPreciseGuidingItem, autoGuider->GetPreciseGuiding());
 }
 
 void MainObject::HandleViewChoice(short item) {
@@ -397,6 +423,10 @@ void MainObject::HandleViewChoice(short item) {
         case 29:
             ShowAndSelect(frameWindowsGroup->GetFocusAidWindow());
             frameWindowsGroup->EraseFocusAidWindow();
+            break;
+        case kGuideGraphItem:
+            ShowAndSelect(guideGraphWindow->GetWindow());
+            guideGraphWindow->Draw(autoGuider->GetGuideHistory(), autoGuider->GetPixelScale());
             break;
         case FrameWindowsGroup::kSetTargetMarkItem:
             frameWindowsGroup->ArmGesture(FrameWindowsGroup::ArmedGesture::kTarget);

@@ -81,6 +81,13 @@ void RegisterMiscMenu() {
         {"Guide on Star"},                          // 19: then a click
         {"Long-Exposure Rectangle"},                // 20: then a click
         Note("(then click in the level-adjusted frame)"),  // 21
+        kSeparator,                                 // 22
+        kSeparator,                                 // 23: the INDI server's item on its branch
+        kSeparator,                                 // 24
+        {"Classic Guiding"},                        // 25: one of the two is checked
+        {"Precise Guiding"},                        // 26
+        {"Calibrate Guiding"},                      // 27
+        {"Pixel Scale..."},                         // 28: arc-seconds a pixel, for the guide graph
     }});
 }
 
@@ -123,6 +130,8 @@ void RegisterViewMenu() {
         {"Interface Scale 1x"},                        // 35
         {"Interface Scale 1.5x"},                      // 36
         {"Interface Scale 2x"},                        // 37
+        kSeparator,                                    // 38
+        {"Guide Graph Window", '7'},                   // 39
     }});
 }
 

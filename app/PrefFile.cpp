@@ -1,6 +1,8 @@
 #include "app/PrefFile.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/services/PreferencesStore.h"
@@ -265,3 +267,30 @@ void PrefFile::WritePictureFormat(PictureFormat format) {
 void PrefFile::WriteTelescope(const std::string& telescope) { WriteText(kTelescopeKey, telescope); }
 
 void PrefFile::WriteObserver(const std::string& observer) { WriteText(kObserverKey, observer); }
+
+// --- Precise guiding ---
+
+namespace {
+constexpr const char* kPreciseGuidingKey = "preciseGuiding";
+constexpr const char* kPixelScaleKey = "pixelScale";
+}  // namespace
+
+bool PrefFile::ReadPreciseGuiding(bool& precise) { return ReadFlag(kPreciseGuidingKey, precise); }
+
+void PrefFile::WritePreciseGuiding(bool precise) { WriteValue(kPreciseGuidingKey, precise ? 1 : 0); }
+
+bool PrefFile::ReadPixelScale(double& arcSecondsPerPixel) {
+    std::string text;
+    if (!ReadText(kPixelScaleKey, text)) return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(value > 0.0 && value < 1e6)) return false;
+    arcSecondsPerPixel = value;
+    return true;
+}
+
+void PrefFile::WritePixelScale(double arcSecondsPerPixel) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", arcSecondsPerPixel);
+    WriteText(kPixelScaleKey, text);
+}

@@ -88,4 +88,12 @@ public:
     void WritePictureFormat(PictureFormat format);
     void WriteTelescope(const std::string& telescope);
     void WriteObserver(const std::string& observer);
+
+    // --- Precise guiding: whether it is chosen over classic guiding (classic when
+    // absent), and the pixel scale in arc-seconds a pixel that the guide graph shows
+    // (kept as text; a value that is not a positive number reads as absent).
+    bool ReadPreciseGuiding(bool& precise);
+    void WritePreciseGuiding(bool precise);
+    bool ReadPixelScale(double& arcSecondsPerPixel);
+    void WritePixelScale(double arcSecondsPerPixel);
 };

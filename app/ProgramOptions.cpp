@@ -51,6 +51,19 @@ bool ParseFrameSize(std::string_view text, int& width, int& height) {
     return true;
 }
 
+// The largest seeing and periodic error the options take, pixels; the longest period.
+constexpr double kWorstSeeing = 20.0;
+constexpr double kLargestPeriodicError = 200.0;
+constexpr double kLongestPeriod = 86400.0;
+
+// "AMPLITUDE,PERIOD": pixels and seconds.
+bool ParsePeriodicError(std::string_view text, double& amplitude, double& period) {
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return false;
+    return ParseNumber(text.substr(0, comma), 0.0, kLargestPeriodicError, amplitude) &&
+           ParseNumber(text.substr(comma + 1), 1.0, kLongestPeriod, period);
+}
+
 // "EAST,NORTH": pixels a second each way, decimals and signs allowed.
 bool ParseDrift(std::string_view text, double& east, double& north) {
     const size_t comma = text.find(',');
@@ -205,6 +218,29 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
                 return false;
             }
             options.skyDriftGiven = true;
+        } else if (arg == "--sky-seeing") {
+            const char* v = needValue(arg);
+            if (v == nullptr) return false;
+            if (!ParseNumber(v, 0.0, kWorstSeeing, options.sky.seeingRms)) {
+                error = "--sky-seeing needs pixels, 0 to 20, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--camera-rotation") {
+            const char* v = needValue(arg);
+            if (v == nullptr) return false;
+            if (!ParseNumber(v, -360.0, 360.0, options.sky.cameraRotationDegrees)) {
+                error = "--camera-rotation needs degrees, -360 to 360, not '" + std::string(v) + "'";
+                return false;
+            }
+        } else if (arg == "--periodic-error") {
+            const char* v = needValue(arg);
+            if (v == nullptr) return false;
+            if (!ParsePeriodicError(v, options.periodicErrorAmplitude, options.periodicErrorPeriod)) {
+                error = "--periodic-error needs AMPLITUDE,PERIOD: 0 to 200 pixels, 1 to 86400 seconds, not '" +
+                        std::string(v) + "'";
+                return false;
+            }
+            options.periodicErrorGiven = true;
         } else if (arg == "--bayer") {
             const char* v = needValue(arg);
             if (v == nullptr) return false;
@@ -281,6 +317,9 @@ std::string ProgramUsage() {
            "  --bayer LAYOUT    the sky as a raw colour mosaic: grbg, rggb, bggr or gbrg\n"
            "  --sky-drift E,N   the sky drifts E pixels a second east and N north (decimals,\n"
            "                    negative: west, south); with --mount-sim, the mount's drift\n"
+           "  --sky-seeing PX   the air's seeing: the field jitters PX pixels RMS (default 0)\n"
+           "  --camera-rotation DEG  the camera turned DEG degrees on the telescope\n"
+           "  --periodic-error A,P  the simulated mount's periodic error: A pixels, P seconds\n"
            "  --sky-fps N       the simulated sky's frames a second, 1 to 1000 (default 30)\n"
            "  --record S        record a movie of S seconds from the start, then quit\n"
            "  --movie-folder D  the folder movies are written to (default: the program's)\n"

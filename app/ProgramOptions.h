@@ -25,6 +25,11 @@ struct ProgramOptions {
     SkySettings sky;            // the simulated sky's seed, focus, layout and drift (its size is the frame size)
     // --sky-drift was given: with the simulated mount, its drift is the mount's.
     bool skyDriftGiven = false;
+    // --periodic-error AMP,PERIOD: the simulated mount's east-west periodic error,
+    // amplitude in pixels and period in seconds, in place of its defaults.
+    bool periodicErrorGiven = false;
+    double periodicErrorAmplitude = 0.0;
+    double periodicErrorPeriod = 0.0;
     std::vector<std::string> serialPaths;
     // --record: a movie of that many seconds of the clock recorded from the first
     // pass of the loop into movieFolder, after which the program quits; 0 none.

@@ -26,6 +26,7 @@ void RegisterWindowTemplates() {
     RegisterWindowTemplate(MakeWindowTemplate(130, "Channels", MakeRect(992, 44, 1152, 404), false, false));
     RegisterWindowTemplate(MakeWindowTemplate(131, "Data", MakeRect(8, 320, 328, 650), false, false));
     RegisterWindowTemplate(MakeWindowTemplate(132, "Focus Aid", MakeRect(1164, 44, 1564, 364), false, false));
+    RegisterWindowTemplate(MakeWindowTemplate(137, "Guide Graph", MakeRect(340, 536, 820, 790), false, false));
 }
 
 void RegisterAllTemplates() {

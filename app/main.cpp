@@ -55,6 +55,10 @@ MountSettings ObservatoryMountSettings(const ProgramOptions& options) {
         settings.driftEast = options.sky.driftEast;
         settings.driftNorth = options.sky.driftNorth;
     }
+    if (options.periodicErrorGiven) {
+        settings.periodicErrorAmplitude = options.periodicErrorAmplitude;
+        settings.periodicErrorPeriod = options.periodicErrorPeriod;
+    }
     return settings;
 }
 

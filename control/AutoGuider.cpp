@@ -1,11 +1,14 @@
 #include "control/AutoGuider.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/DataWindow.h"
 #include "app/PrefFile.h"
 #include "control/SerialInterface.h"
 #include "platform/Events.h"
+#include "processing/StarCentroid.h"
 
 namespace {
 
@@ -24,6 +27,9 @@ AutoGuider::AutoGuider(SerialInterface* serial) : serialInterface(serial) {
     if (prefs.ReadFlipNS(flag)) northIsUp = !flag;
     if (prefs.ReadFlipEW(flag)) eastIsRight = !flag;
     if (prefs.ReadDisableDecGuiding(flag)) decDisabled = flag;
+    if (prefs.ReadPreciseGuiding(flag)) preciseGuiding = flag;
+    double scale = 0.0;
+    if (prefs.ReadPixelScale(scale)) pixelScale = scale;
 }
 
 AutoGuider::~AutoGuider() {}
@@ -64,6 +70,12 @@ void AutoGuider::LoseStar(DataWindow* window) {
     delayNS = 0;
     delayEW = 0;
     if (window) window->DrawAutoGuideStarLost();
+    if (!preciseGuiding) return;
+    if (calibration.Running()) {
+        calibration.LoseStar();
+        ReportCalibration(window);
+    }
+    LogFrame(nullptr, window);
 }
 
 void AutoGuider::ProcessAutoGuide(DataWindow* window) {
@@ -142,10 +154,12 @@ void AutoGuider::ToggleDecGuiding() {
 
 void AutoGuider::FlipAutoGuideNS() {
     northIsUp = !northIsUp;
+    if (calibrated) preciseGuider.FlipNorthSouth();
     PrefFile().WriteFlipNS(!northIsUp);
 }
 
 void AutoGuider::FlipAutoGuideEW() {
     eastIsRight = !eastIsRight;
+    if (calibrated) preciseGuider.FlipEastWest();
     PrefFile().WriteFlipEW(!eastIsRight);
 }

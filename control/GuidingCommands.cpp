@@ -85,8 +85,11 @@ bool SerialInterface::GetGuidingEW() const {
     return axisEW.motion != AxisMotion::kStill || (IndiMountHolds() && indiMount->GetGuidingEW());
 }
 
-bool SerialInterface::SendAutoGuideCorrection(CompassDirection d) {
-    if (IndiMountHolds()) return indiMount->SendAutoGuideCorrection(d);
+bool SerialInterface::SendAutoGuideCorrection(CompassDirection d) { return SendTimedCorrection(d, kCorrectionTicks); }
+
+bool SerialInterface::SendTimedCorrection(CompassDirection d, int ticks) {
+    ticks = std::max(ticks, 1);
+    if (IndiMountHolds()) return indiMount->SendTimedCorrection(d, ticks);
     if (!IsDirection(d)) return false;
     AxisState& axis = AxisOf(d);
     const int fd = MountDescriptor();
@@ -94,7 +97,7 @@ bool SerialInterface::SendAutoGuideCorrection(CompassDirection d) {
     axis = AxisState{AxisMotion::kMoving, d};
     WriteAxisCommand(fd, axis, kGuideRateCommand);
     WriteAxisCommand(fd, axis, kCommands[d].move);
-    CreateFutureMessage(fd, static_cast<long>(TickCount()) + kCorrectionTicks, kCommands[d].stop);
+    QueueStopInDueOrder(fd, static_cast<long>(TickCount()) + ticks, kCommands[d].stop);
     return true;
 }
 
@@ -168,6 +171,18 @@ void SerialInterface::DrawAxisState(CompassDirection axisOf) {
 
 void SerialInterface::CreateFutureMessage(int fd, long dueTick, const char* text) {
     futureMessages.emplace_back(fd, dueTick, text);
+}
+
+// Pulses of different lengths may end in another order than they began: a stop goes
+// in after every message due no later than it, so that the queue stays in due order
+// (pulses of one length simply go to the end).
+void SerialInterface::QueueStopInDueOrder(int fd, long dueTick, const char* text) {
+    const FutureMessage stop(fd, dueTick, text);
+    auto at = std::find_if(futureMessages.begin(), futureMessages.end(), [&](const FutureMessage& m) {
+        return static_cast<int32_t>(static_cast<uint32_t>(m.GetDueTick()) - static_cast<uint32_t>(stop.GetDueTick())) >
+               0;
+    });
+    futureMessages.insert(at, stop);
 }
 
 // Messages go out in queue order: a message that is not yet due holds back every

@@ -173,13 +173,15 @@ void IndiMount::ReportFault(const std::string& what, const std::string& which) {
 
 IndiMount::AxisState& IndiMount::AxisOf(Direction d) { return IsNorthSouth(d) ? axisNS : axisEW; }
 
-bool IndiMount::SendAutoGuideCorrection(Direction d) {
-    if (!IsDirection(d) || !HoldsMount()) return false;
+bool IndiMount::SendAutoGuideCorrection(Direction d) { return SendTimedCorrection(d, SerialInterface::kCorrectionTicks); }
+
+bool IndiMount::SendTimedCorrection(Direction d, int ticks) {
+    if (!IsDirection(d) || !HoldsMount() || ticks < 1) return false;
     AxisState& axis = AxisOf(d);
     if (axis.motion != AxisMotion::kStill) return false;
     const uint32_t now = TickCount();
-    axis = AxisState{AxisMotion::kPulse, d, now + SerialInterface::kCorrectionTicks};
-    const double millis = SerialInterface::kCorrectionTicks * 1000.0 / 60.0;
+    axis = AxisState{AxisMotion::kPulse, d, now + static_cast<uint32_t>(ticks)};
+    const double millis = ticks * 1000.0 / 60.0;
     client->SendNumbers(deviceName, IsNorthSouth(d) ? kTimedGuideNS : kTimedGuideWE,
                         {{kElements[d].timedGuide, millis, false}, {kElements[Opposite(d)].timedGuide, 0.0, false}});
     return true;

@@ -43,6 +43,8 @@ public:
 
     // --- Guiding commands, as SerialInterface's of the same names -------------------
     bool SendAutoGuideCorrection(SerialInterface::CompassDirection direction);
+    // One timed guide pulse of that many ticks.
+    bool SendTimedCorrection(SerialInterface::CompassDirection direction, int ticks);
     void SendIndefiniteGuide(SerialInterface::CompassDirection direction);
     void KillIndefiniteGuide(SerialInterface::CompassDirection direction);
     // Pulses whose time is up leave their axis still; with flush, every pulse.

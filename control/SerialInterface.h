@@ -116,6 +116,9 @@ public:
     // A pulse: the move now, the stop queued kCorrectionTicks ahead. Nothing when the
     // axis is already moving or there is no mount port; true when the pulse went out.
     bool SendAutoGuideCorrection(CompassDirection direction);
+    // The same with a length of its own: the move now, its stop queued ticks ahead
+    // (at least one tick). Precise guiding sizes each pulse to the error.
+    bool SendTimedCorrection(CompassDirection direction, int ticks);
     // A move that lasts until KillIndefiniteGuide (arrow key down). The key takes the
     // axis over: the queued stops of the axis are dropped, a move of the same
     // direction simply goes on, and a move the other way (or of unknown direction)
@@ -242,6 +245,7 @@ private:
     // Sends the stop of what the axis does now and marks it still.
     void StopAxisNow(int fd, CompassDirection axisOf);
     void DropQueuedStops(bool northSouth);
+    void QueueStopInDueOrder(int fd, long dueTick, const char* text);
     void DrawAxisState(CompassDirection axisOf);
     bool IndiMountHolds() const;
 

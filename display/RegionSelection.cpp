@@ -7,6 +7,7 @@
 #include "app/DataWindow.h"
 #include "app/PrefFile.h"
 #include "control/AutoGuider.h"
+#include "processing/StarCentroid.h"
 #include "control/SerialInterface.h"
 #include "display/FrameWindowsGroup.h"
 #include "display/HistogramsDialog.h"
@@ -216,6 +217,7 @@ void FrameWindowsGroup::DefineAutoGuideRect(bool clear) {
         // The pulse under way ends now: its stop is not left waiting in the queue.
         autoGuideBoundsRect = Rect{-1, -1, -1, -1};
         serialInterface->ProcessFutureMessages(true);
+        autoGuider->EndGuidingSession();
         return;
     }
     const Rect d = levelAdjustedFrame->GetDim();
@@ -236,6 +238,9 @@ void FrameWindowsGroup::DefineAutoGuideRect(bool clear) {
     Point goal;
     CalculateValueCentroid(*rawFrame, autoGuideBoundsRect, goal);
     autoGuider->InitializeAutoGuideGoalCentroid(goal);
+    // Precise guiding holds the star's own centre, its log beside the pictures.
+    autoGuider->SetLogFolder(savePictureLocationChosen ? savePictureLocation.folder : std::string{});
+    autoGuider->InitializeStarGoal(MeasureStarCentroid(*rawFrame, autoGuideBoundsRect), dataWindow);
 }
 
 bool FrameWindowsGroup::InsideLongExposureBand(int h, int v) const {

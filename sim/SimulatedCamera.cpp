@@ -71,7 +71,7 @@ CaptureBatch SimulatedCamera::DeliverEach(const FrameTarget& target, const TakeF
 
 void SimulatedCamera::RenderFrame(const FrameTarget& target, uint64_t frameNumber) {
     if (firstFrame_ == UINT64_MAX) firstFrame_ = frameNumber;
-    sky_.Render(target, frameNumber, PointingAt(frameNumber), camera_.ReadOut());
+    sky_.Render(target, frameNumber, sky_.ApparentPointing(frameNumber, PointingAt(frameNumber)), camera_.ReadOut());
 }
 
 MountPosition SimulatedCamera::PointingAt(uint64_t frameNumber) const {

@@ -46,6 +46,13 @@ struct SkySettings {
     // kHighestFrameRate. A frame looks the same at every rate: its light is one video
     // frame's (1/30 s); only how often frames come changes.
     int framesPerSecond = 30;
+    // The atmosphere's seeing: the whole field jitters from frame to frame by this
+    // much, root mean square in pixels over both axes together (seeded, a pure function
+    // of the seed and the frame number). 0: a still air.
+    double seeingRms = 0.0;
+    // The camera turned on the telescope, degrees counter-clockwise as the image is
+    // seen: the mount's moves show along axes turned by this much.
+    double cameraRotationDegrees = 0.0;
 };
 
 // What one frame gathered.
@@ -107,6 +114,13 @@ public:
     double FocusErrorAt(uint64_t frameNumber) const;
     // The Gaussian width (sigma, pixels) of every star in that frame.
     double StarSigmaAt(uint64_t frameNumber) const;
+
+    // Where the field of frame frameNumber lies for a mount pointing: the pointing
+    // turned by the camera's rotation (FieldPointing), then moved by the seeing's
+    // jitter of that frame. Defined in SkySeeing.cpp.
+    MountPosition ApparentPointing(uint64_t frameNumber, MountPosition pointing) const;
+    // The pointing turned by the camera's rotation alone: the field's true place.
+    MountPosition FieldPointing(MountPosition pointing) const;
 
     // The stars whose centres fall in the frame at that pointing.
     std::vector<SkyStar> StarsInView(MountPosition pointing) const;

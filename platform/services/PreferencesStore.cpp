@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/services/UserFolders.h"
+
 namespace {
 
 // The folder under the configuration home that holds the application's own files.
@@ -425,20 +427,8 @@ void PreferencesStore::ReportOnce(bool& reported, const std::string& what, int e
 }
 
 std::string PreferencesFilePath(const std::string& application) {
-    std::string base;
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    if (configHome != nullptr && configHome[0] == '/') {
-        base = configHome;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0') {
-            const passwd* user = getpwuid(getuid());
-            home = user != nullptr ? user->pw_dir : nullptr;
-        }
-        if (home == nullptr || home[0] == '\0') return {};
-        base = std::string(home) + "/.config";
-    }
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    const std::string base = XdgBaseFolder("XDG_CONFIG_HOME", ".config");
+    if (base.empty()) return {};
     return base + "/" + application + "/preferences";
 }
 

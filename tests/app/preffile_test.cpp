@@ -235,3 +235,32 @@ TEST_F(PrefFileTest, UnwritableFolderKeepsSettingForTheRunAndSaysSoOnce) {
 }
 
 }  // namespace
+
+// Precise guiding and the pixel scale last into the next run; a damaged scale reads
+// as absent.
+TEST_F(PrefFileTest, PreciseGuidingAndPixelScaleLastIntoTheNextRun) {
+    {
+        PrefFile prefs;
+        bool precise = true;
+        double scale = 1.0;
+        EXPECT_FALSE(prefs.ReadPreciseGuiding(precise)) << "classic unless chosen";
+        EXPECT_FALSE(prefs.ReadPixelScale(scale));
+        prefs.WritePreciseGuiding(true);
+        prefs.WritePixelScale(2.15);
+    }
+    StartNewRun();
+    PrefFile prefs;
+    bool precise = false;
+    double scale = 0.0;
+    EXPECT_TRUE(prefs.ReadPreciseGuiding(precise));
+    EXPECT_TRUE(precise);
+    EXPECT_TRUE(prefs.ReadPixelScale(scale));
+    EXPECT_DOUBLE_EQ(scale, 2.15);
+    for (const char* damaged : {"", "abc", "-1", "0", "2.1x"}) {
+        WritePrefsText(std::string("pixelScale = \"") + damaged + "\"\n");
+        StartNewRun();
+        double read = 7.0;
+        EXPECT_FALSE(PrefFile().ReadPixelScale(read)) << damaged;
+        EXPECT_EQ(read, 7.0);
+    }
+}

@@ -146,3 +146,44 @@ TEST_F(MountAssignment, APortThatIsNotListedOrWillNotOpenIsRefused) {
 }
 
 }  // namespace
+
+// The options that make the simulated night harder: seeing, a turned camera, and the
+// mount's periodic error.
+TEST(StartOptions, SeeingRotationAndPeriodicError) {
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--sky-seeing", "0.3", "--camera-rotation", "-30", "--periodic-error", "2,240"}, options,
+                      error))
+        << error;
+    EXPECT_DOUBLE_EQ(options.sky.seeingRms, 0.3);
+    EXPECT_DOUBLE_EQ(options.sky.cameraRotationDegrees, -30.0);
+    EXPECT_TRUE(options.periodicErrorGiven);
+    EXPECT_DOUBLE_EQ(options.periodicErrorAmplitude, 2.0);
+    EXPECT_DOUBLE_EQ(options.periodicErrorPeriod, 240.0);
+
+    struct Bad {
+        const char* option;
+        const char* value;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {"--sky-seeing", "-0.1", "--sky-seeing needs pixels"},
+        {"--sky-seeing", "x", "--sky-seeing needs pixels"},
+        {"--camera-rotation", "400", "--camera-rotation needs degrees"},
+        {"--periodic-error", "2", "--periodic-error needs AMPLITUDE,PERIOD"},
+        {"--periodic-error", "2,0", "--periodic-error needs AMPLITUDE,PERIOD"},
+        {"--periodic-error", "-1,60", "--periodic-error needs AMPLITUDE,PERIOD"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(std::string(b.option) + " " + b.value);
+        ProgramOptions o;
+        EXPECT_FALSE(Parse({b.option, b.value}, o, error));
+        EXPECT_EQ(error.rfind(b.says, 0), 0u) << error;
+        EXPECT_FALSE(o.periodicErrorGiven);
+    }
+    ProgramOptions none;
+    ASSERT_TRUE(Parse({"--camera", "sim"}, none, error)) << error;
+    EXPECT_EQ(none.sky.seeingRms, 0.0) << "still air unless asked for";
+    EXPECT_FALSE(none.periodicErrorGiven);
+    EXPECT_NE(ProgramUsage().find("--periodic-error A,P"), std::string::npos);
+}

@@ -96,8 +96,9 @@ TEST_F(ProgramTemplatesTest, MenusHaveTheItemsTheHandlersUse) {
         {129, 17, {2, 6, 12, 14}, {1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 15, 16, 17}},
         {130, 6, {2}, {}},
         {131, 10, {2, 7}, {1, 3, 4, 5, 6, 8, 9, 10}},
-        {132, 21, {2, 6, 11, 17}, {1, 3, 4, 5, 7, 8, 9, 10, 13, 14, 15, 16, 18, 19, 20}},
-        {133, 37, {2, 14, 18, 23, 30, 32, 34}, {1, 15, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 31, 33, 35, 36, 37}},
+        {132, 28, {2, 6, 11, 17, 22, 23, 24}, {1, 3, 4, 5, 7, 8, 9, 10, 13, 14, 15, 16, 18, 19, 20, 25, 26, 27, 28}},
+        {133, 39, {2, 14, 18, 23, 30, 32, 34, 38},
+         {1, 15, 16, 17, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 31, 33, 35, 36, 37, 39}},
     };
     for (const MenuCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "menu " << c.id);
@@ -110,8 +111,9 @@ TEST_F(ProgramTemplatesTest, MenusHaveTheItemsTheHandlersUse) {
             EXPECT_FALSE(IsSeparator(menu, item)) << item;
         }
     }
-    // Ctrl+Q quits: File item 13.
+    // Ctrl+Q quits: File item 13. Ctrl+7 shows the guide graph: View item 39.
     EXPECT_EQ(MenuKey('q'), (129L << 16) | 13);
+    EXPECT_EQ(MenuKey('7'), (133L << 16) | 39);
     HiliteMenu(0);
     // No two items share a shortcut.
     std::set<char> seen;
