@@ -11,7 +11,9 @@
 #include "app/WindowPlaces.h"
 #include "app/StopWatch.h"
 #include "control/AutoGuider.h"
+#include "control/IndiDevices.h"
 #include "control/IndiMount.h"
+#include "control/IndiServerLink.h"
 #include "control/SerialInterface.h"
 #include "display/FrameWindowsGroup.h"
 #include "display/HistogramsDialog.h"
@@ -91,6 +93,15 @@ public:
     // The INDI server connection and its mount (null without --indi).
     IndiClient* GetIndiClient() const { return indiClient.get(); }
     IndiMount* GetIndiMount() const { return indiMount.get(); }
+    // The connection's state and the devices the server offers (null before any
+    // connection was asked for).
+    IndiServerLink* GetIndiServerLink() const { return indiLink.get(); }
+    IndiDevices* GetIndiDevices() const { return indiDevices.get(); }
+    // Connects to the INDI server at host:port, making the client and its mount if
+    // none was made yet; the server is kept as the observer's choice.
+    void ConnectIndi(const std::string& host, int port);
+    // Closes the connection: the INDI mount stops and loses the mount function.
+    void DisconnectIndi();
     // Idle passes run so far (every idle cycle counts, with or without a frame).
     long GetIdlePasses() const { return idlePasses; }
 
@@ -140,7 +151,14 @@ private:
     // end sends the stops still queued.
     void EndIndi();
     // Takes what the INDI server reported; the port of whatever loop waits is kept.
+    // A lost connection is tried again here when its time comes.
     void HandleIndiEvents();
+    // Hands one event of the server to each part of the program that follows it.
+    void DispatchIndiEvent(const IndiEvent& event);
+    // The client, its mount, the devices and the link, made once in a run.
+    void MakeIndi();
+    // Misc > INDI Server...
+    void DoIndiServerDialog();
 
     SerialInterface* serialInterface = nullptr;
     WebcamInterface* webcamInterface = nullptr;
@@ -191,6 +209,8 @@ private:
     // Made only for --indi; the mount refers to the client, so it goes first.
     std::unique_ptr<IndiClient> indiClient;
     std::unique_ptr<IndiMount> indiMount;
+    std::unique_ptr<IndiDevices> indiDevices;
+    std::unique_ptr<IndiServerLink> indiLink;
     bool waitingForNextPass = false;
 };
 

@@ -265,3 +265,15 @@ void PrefFile::WritePictureFormat(PictureFormat format) {
 void PrefFile::WriteTelescope(const std::string& telescope) { WriteText(kTelescopeKey, telescope); }
 
 void PrefFile::WriteObserver(const std::string& observer) { WriteText(kObserverKey, observer); }
+
+// --- The INDI server -------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kIndiServerKey = "indiServer";
+
+}  // namespace
+
+bool PrefFile::ReadIndiServer(std::string& server) { return ReadText(kIndiServerKey, server); }
+
+void PrefFile::WriteIndiServer(const std::string& server) { WriteText(kIndiServerKey, server); }

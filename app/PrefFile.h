@@ -88,4 +88,8 @@ public:
     void WritePictureFormat(PictureFormat format);
     void WriteTelescope(const std::string& telescope);
     void WriteObserver(const std::string& observer);
+
+    // --- The INDI server last connected to, as "HOST:PORT".
+    bool ReadIndiServer(std::string& server);
+    void WriteIndiServer(const std::string& server);
 };

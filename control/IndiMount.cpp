@@ -90,7 +90,13 @@ void IndiMount::HandleEvents() {
 void IndiMount::HandleEvent(const IndiEvent& event) {
     using Kind = IndiEvent::Kind;
     switch (event.kind) {
-        case Kind::kServerConnected: break;
+        case Kind::kServerConnected:
+            // A fresh connection shows every device again; a mount lost with the old
+            // one is taken up again as it reappears.
+            deviceProperties.clear();
+            deviceConnected = false;
+            if (!deviceName.empty() && lost) Assign(deviceName);
+            break;
         case Kind::kServerUnreachable:
             ReportServerFault("could not reach INDI server:", event.text);
             break;
@@ -146,6 +152,13 @@ void IndiMount::WatchAssignedDevice(const IndiEvent& event) {
     if (event.kind == Kind::kPropertyUpdated && IsGuideProperty(event.property) && event.state == IndiState::kAlert &&
         !lost)
         MarkLost("INDI mount refused a guide pulse:", deviceName);
+}
+
+void IndiMount::ServerClosed(const std::string& server) {
+    StopAllMotion();
+    deviceProperties.clear();
+    deviceConnected = false;
+    if (!deviceName.empty()) MarkLost("INDI server disconnected:", server);
 }
 
 // A server fault takes the mount function from an assigned device; without one the

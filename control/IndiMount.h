@@ -40,6 +40,9 @@ public:
     // Takes what the server reported since the last call.
     void HandleEvents();
     void HandleEvent(const IndiEvent& event);
+    // The observer closes the connection: the motions under way are stopped first (the
+    // stops go out before the connection closes), then the mount function is lost.
+    void ServerClosed(const std::string& server);
 
     // --- Guiding commands, as SerialInterface's of the same names -------------------
     bool SendAutoGuideCorrection(SerialInterface::CompassDirection direction);
