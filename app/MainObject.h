@@ -34,6 +34,9 @@ public:
     // the data window stay live without a camera.
     static constexpr uint32_t kLongestIdleSleepTicks = 6;
 
+    // Misc menu: the INDI Server... item.
+    static constexpr short kIndiServerItem = 23;
+
     void Run();
     // One wait of the loop for its next event (null when none came): it sleeps until
     // the next event, the camera's next frame, the next queued guiding message or

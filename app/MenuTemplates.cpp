@@ -81,6 +81,8 @@ void RegisterMiscMenu() {
         {"Guide on Star"},                          // 19: then a click
         {"Long-Exposure Rectangle"},                // 20: then a click
         Note("(then click in the level-adjusted frame)"),  // 21
+        kSeparator,                                 // 22
+        {"INDI Server..."},                         // 23
     }});
 }
 
