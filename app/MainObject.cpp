@@ -163,6 +163,7 @@ void MainObject::MakeIndi() {
     indiDevices = std::make_unique<IndiDevices>();
     indiLink = std::make_unique<IndiServerLink>(indiClient.get(), dataWindow);
     serialInterface->SetIndiMount(indiMount.get());
+    serialInterface->SetIndiDevices(indiDevices.get());
     indiWakeUp = std::make_unique<ScopedWakeUpSource>([this] {
         WakeUp next;
         next.fd = indiClient->WakeDescriptor();
@@ -185,7 +186,10 @@ void MainObject::DisconnectIndi() {
 
 void MainObject::EndIndi() {
     indiWakeUp.reset();
-    if (serialInterface != nullptr) serialInterface->SetIndiMount(nullptr);
+    if (serialInterface != nullptr) {
+        serialInterface->SetIndiMount(nullptr);
+        serialInterface->SetIndiDevices(nullptr);
+    }
     indiLink.reset();
     indiDevices.reset();
     indiMount.reset();

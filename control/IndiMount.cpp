@@ -69,6 +69,14 @@ void IndiMount::Assign(const std::string& device) {
     if (found != deviceProperties.end() && found->second.contains(kConnection)) client->ConnectDevice(device);
 }
 
+void IndiMount::Release() {
+    StopAllMotion();
+    deviceName.clear();
+    lost = false;
+    deviceConnected = false;
+    if (dataWindow) dataWindow->SetPortLost(DataWindow::DeviceRows::kGuiding, false);
+}
+
 bool IndiMount::HoldsMount() const {
     if (deviceName.empty() || lost || !deviceConnected) return false;
     auto found = deviceProperties.find(deviceName);

@@ -31,6 +31,8 @@ public:
     // commands once it offers timed guiding. A lost mount is usable again.
     void Assign(const std::string& device);
     const std::string& GetDeviceName() const { return deviceName; }
+    // The device gives up the mount function: its motions are stopped first.
+    void Release();
     // Assigned, connected, offering timed guiding, and not lost.
     bool HoldsMount() const;
     bool GetLost() const { return lost; }

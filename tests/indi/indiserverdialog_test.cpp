@@ -15,7 +15,10 @@
 #include "app/MainObject.h"
 #include "app/PrefFile.h"
 #include "app/ProgramOptions.h"
+#include "app/Templates.h"
 #include "platform/Dialogs.h"
+#include "platform/Events.h"
+#include "platform/Menus.h"
 #include "platform/host/HeadlessHost.h"
 #include "platform/services/Clock.h"
 #include "tests/support/IndiServer.h"
@@ -113,10 +116,23 @@ protected:
 
     void Click(int16_t item) { host_->PushMouseDown(Center(boxes_[static_cast<size_t>(item - 1)])); }
 
+    // Passes of the program's loop until done, at most limit.
+    template <typename Condition>
+    bool RunUntil(Condition done, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            SetEventMask(everyEvent);
+            EventRecord event;
+            app->WaitForNextEvent(&event);
+            app->DoEvent(event);
+        }
+        return done();
+    }
+
     // Runs the dialog through the steps; a step whose condition does not come within
     // 10 s ends the dialog with Done, so that the test fails instead of hanging.
     // Returns how many steps were taken.
-    size_t RunDialog(std::vector<Step> steps) {
+    size_t RunDialog(std::vector<Step> steps, short miscItem = MainObject::kIndiServerItem) {
         size_t next = 0;
         auto since = std::chrono::steady_clock::now();
         host_->onWait = [&] {
@@ -132,7 +148,7 @@ protected:
             ++next;
             since = std::chrono::steady_clock::now();
         };
-        app->HandleMiscChoice(MainObject::kIndiServerItem);
+        app->HandleMiscChoice(miscItem);
         host_->onWait = nullptr;
         EXPECT_EQ(GetDialogFromWindow(FrontWindow()), nullptr) << "the dialog is gone";
         return std::min(next, steps.size());
@@ -198,14 +214,79 @@ TEST_F(IndiServerDialogTest, TheKeptServerIsOfferedAndItsDevicesBecomeKnown) {
     EXPECT_EQ(taken, 2u);
     EXPECT_EQ(field, where);
     ASSERT_NE(app->GetIndiDevices(), nullptr);
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while (app->GetIndiDevices()->GuidingDevices().empty() && std::chrono::steady_clock::now() < end) {
-        SetEventMask(everyEvent);
-        EventRecord event;
-        app->WaitForNextEvent(&event);
-        app->DoEvent(event);
-    }
+    RunUntil([&] { return !app->GetIndiDevices()->GuidingDevices().empty(); }, 10s);
     EXPECT_EQ(app->GetIndiDevices()->GuidingDevices(), std::vector<std::string>{kDevice});
+}
+
+// The port dialog lists the server's guiding device after the serial ports (none
+// here): given the mount function there, it takes it and an arrow moves it; given
+// nothing in the next dialog, it gives the function up.
+TEST_F(IndiServerDialogTest, ThePortDialogListsTheGuidingDeviceAndGivesItTheMountFunction) {
+    app->ConnectIndi("localhost", server->Port());
+    ASSERT_TRUE(RunUntil([&] { return !app->GetIndiDevices()->GuidingDevices().empty(); }, 10s));
+    DialogPtr layout = GetNewDialog(SerialInterface::kPortDialogId, nullptr, kInFront);
+    ASSERT_NE(layout, nullptr);
+    const Point origin = GetDialogWindow(layout)->origin;
+    Rect popup, ok;
+    GetDialogItem(layout, 3, nullptr, nullptr, &popup);
+    GetDialogItem(layout, 1, nullptr, nullptr, &ok);
+    DisposeDialog(layout);
+    popup = OffsetRectCopy(popup, origin.h, origin.v);
+    ok = OffsetRectCopy(ok, origin.h, origin.v);
+    MenuHandle uses = GetMenu(kPortUseMenuId);
+    ASSERT_NE(uses, nullptr);
+    SerialInterface* serial = app->GetSerialInterface();
+
+    // Row 0 is the device: its pop-up is dragged from "Not used" to the mount.
+    std::vector<std::string> listed;
+    int16_t shownValue = 0;
+    bool asked = false;
+    host_->onWait = [&] {
+        DialogPtr d = GetDialogFromWindow(FrontWindow());
+        if (d == nullptr || asked) return;
+        asked = true;
+        listed = serial->GetIndiPortRows();
+        ControlHandle control = nullptr;
+        GetDialogItem(d, 3, nullptr, &control, nullptr);
+        shownValue = GetControlValue(control);
+        host_->ScriptDrag(Center(popup), Center(GetPopUpItemRect(uses, popup.top, popup.left, SerialInterface::kNoFtn,
+                                                                 SerialInterface::kAutoGuideFtn)));
+        host_->PushMouseDown(Center(ok));
+    };
+    app->HandleMiscChoice(1);
+    host_->onWait = nullptr;
+    EXPECT_EQ(listed, std::vector<std::string>{kDevice});
+    EXPECT_EQ(shownValue, SerialInterface::kNoFtn);
+    EXPECT_EQ(app->GetIndiMount()->GetDeviceName(), kDevice);
+    ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->HoldsMount(); }, 10s)) << "the device never took the mount";
+    host_->PushKeyDown(kRightArrowCharCode);
+    RunUntil([&] { return host_->PendingInput() == 0; }, 1s);
+    EXPECT_TRUE(serial->GetGuidingEW());
+    RunUntil([] { return false; }, 500ms);
+    EXPECT_EQ(server->Get(std::string(kDevice) + ".TELESCOPE_MOTION_WE.MOTION_EAST"), "On");
+    host_->PushKeyUp(kRightArrowCharCode);
+    RunUntil([&] { return host_->PendingInput() == 0; }, 1s);
+
+    // The next dialog shows the device holding the mount; "Not used" releases it.
+    asked = false;
+    host_->onWait = [&] {
+        DialogPtr d = GetDialogFromWindow(FrontWindow());
+        if (d == nullptr || asked) return;
+        asked = true;
+        ControlHandle control = nullptr;
+        GetDialogItem(d, 3, nullptr, &control, nullptr);
+        shownValue = GetControlValue(control);
+        host_->ScriptDrag(Center(popup), Center(GetPopUpItemRect(uses, popup.top, popup.left,
+                                                                 SerialInterface::kAutoGuideFtn, SerialInterface::kNoFtn)));
+        host_->PushMouseDown(Center(ok));
+    };
+    app->HandleMiscChoice(1);
+    host_->onWait = nullptr;
+    EXPECT_EQ(shownValue, SerialInterface::kAutoGuideFtn);
+    EXPECT_EQ(app->GetIndiMount()->GetDeviceName(), "");
+    EXPECT_FALSE(app->GetIndiMount()->HoldsMount());
+    RunUntil([] { return false; }, 500ms);
+    EXPECT_EQ(server->Get(std::string(kDevice) + ".TELESCOPE_MOTION_WE.MOTION_EAST"), "Off");
 }
 
 }  // namespace
