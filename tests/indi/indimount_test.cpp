@@ -216,6 +216,41 @@ INSTANTIATE_TEST_SUITE_P(
                       CorrectionCase{false, false, false, Point{-10, -10}, -1, -1},
                       CorrectionCase{false, false, true, Point{10, 10}, 1, 0}));
 
+// Timed (drift) guiding: without a star, each axis gets one pulse in its set
+// direction whenever its interval has passed: north every 2 s and west every second
+// here. Each is a timed pulse of the correction's length, as with a serial mount.
+TEST_F(IndiMountTest, TimedModeSendsOnePulseAnIntervalInTheSetDirections) {
+    AutoGuider guider(serial.get());
+    guider.SetNormalMode(false);
+    guider.IncreaseDelayNS(dataWindow.get());
+    guider.IncreaseDelayNS(dataWindow.get());
+    guider.DecreaseDelayEW(dataWindow.get());
+    const Pointing before = Read();
+    int pulsesNS = 0, pulsesEW = 0;
+    bool wasNS = false, wasEW = false;
+    const auto end = std::chrono::steady_clock::now() + 8s;
+    while (std::chrono::steady_clock::now() < end) {
+        guider.ProcessAutoGuide(dataWindow.get());
+        pulsesNS += serial->GetGuidingNS() && !wasNS;
+        pulsesEW += serial->GetGuidingEW() && !wasEW;
+        wasNS = serial->GetGuidingNS();
+        wasEW = serial->GetGuidingEW();
+        Pump(5ms);
+    }
+    Pump(500ms);
+    const Pointing after = Read();
+    // A pulse goes out once its interval has passed strictly: 8 s hold 3 or 4 of the
+    // 2 s intervals and 7 or 8 of the 1 s ones.
+    EXPECT_GE(pulsesNS, 3);
+    EXPECT_LE(pulsesNS, 4);
+    EXPECT_GE(pulsesEW, 7);
+    EXPECT_LE(pulsesEW, 8);
+    // The simulator, where the fixture points it, lowers its declination for a north
+    // pulse (the correction table above finds the same: south raises it).
+    EXPECT_NEAR(after.decArcsec - before.decArcsec, -pulsesNS * PulseArcsec(), 0.25 * pulsesNS * PulseArcsec() + 0.3);
+    EXPECT_NEAR(RaChange(before, after), -pulsesEW * PulseArcsec(), 0.25 * pulsesEW * PulseArcsec() + 0.3);
+}
+
 TEST_F(IndiMountTest, AMountStoppedByTheEndOfTheRunStandsStill) {
     serial->SendIndefiniteGuide(SerialInterface::kNorth);
     serial->SendIndefiniteGuide(SerialInterface::kWest);
