@@ -68,6 +68,12 @@ protected:
         ASSERT_NEAR(Read().decArcsec, 80 * 3600.0, 1.0);
         ASSERT_TRUE(server->Set(Property("TELESCOPE_TRACK_STATE.TRACK_ON=On")));
         guideRate = server->GetNumber(Property("GUIDE_RATE.GUIDE_RATE_NS"));
+        // The slew ends near the meridian's limit, on either side of the pier as the
+        // sky turned meanwhile; west of the pier the simulator's declination axis runs
+        // the other way, so that a north pulse lowers the declination.
+        const std::string west = server->Get(Property("TELESCOPE_PIER_SIDE.PIER_WEST"));
+        ASSERT_FALSE(west.empty());
+        northSense = west == "On" ? -1.0 : 1.0;
         ASSERT_GT(guideRate, 0.0);
     }
 
@@ -124,6 +130,8 @@ protected:
     std::unique_ptr<IndiMount> mount;
     std::unique_ptr<SerialInterface> serial;
     double guideRate = 0.0;
+    // The sign of the declination's change for a north pulse.
+    double northSense = 1.0;
 };
 
 // East raises the right ascension. In declination the simulator's motions follow
@@ -203,17 +211,19 @@ TEST_P(IndiCorrectionTest, CorrectionsArePulsesOfTheGuideRateTimesTheirLength) {
     Pump(500ms);
     const Pointing after = Read();
     const double expected = kPulses * PulseArcsec();
-    EXPECT_NEAR(after.decArcsec - before.decArcsec, c.decSign * expected, 0.25 * expected + 0.3);
+    EXPECT_NEAR(after.decArcsec - before.decArcsec, northSense * c.decSign * expected, 0.25 * expected + 0.3);
     EXPECT_NEAR(RaChange(before, after), c.raSign * expected, 0.25 * expected + 0.3);
 }
 
-// A star below and right of the goal: north and east when north is up and east right.
+// A star below and right of the goal: south and east when north is up and east right
+// (pointing south moves the field up, toward the goal). decSign is the declination's
+// sense for a mount whose north raises it.
 INSTANTIATE_TEST_SUITE_P(
     Flips, IndiCorrectionTest,
-    ::testing::Values(CorrectionCase{false, false, false, Point{10, 10}, 1, 1},
-                      CorrectionCase{true, false, false, Point{10, 10}, 1, -1},
-                      CorrectionCase{false, true, false, Point{10, 10}, -1, 1},
-                      CorrectionCase{false, false, false, Point{-10, -10}, -1, -1},
+    ::testing::Values(CorrectionCase{false, false, false, Point{10, 10}, 1, -1},
+                      CorrectionCase{true, false, false, Point{10, 10}, 1, 1},
+                      CorrectionCase{false, true, false, Point{10, 10}, -1, -1},
+                      CorrectionCase{false, false, false, Point{-10, -10}, -1, 1},
                       CorrectionCase{false, false, true, Point{10, 10}, 1, 0}));
 
 // Timed (drift) guiding: without a star, each axis gets one pulse in its set
@@ -245,9 +255,8 @@ TEST_F(IndiMountTest, TimedModeSendsOnePulseAnIntervalInTheSetDirections) {
     EXPECT_LE(pulsesNS, 4);
     EXPECT_GE(pulsesEW, 7);
     EXPECT_LE(pulsesEW, 8);
-    // The simulator, where the fixture points it, lowers its declination for a north
-    // pulse (the correction table above finds the same: south raises it).
-    EXPECT_NEAR(after.decArcsec - before.decArcsec, -pulsesNS * PulseArcsec(), 0.25 * pulsesNS * PulseArcsec() + 0.3);
+    EXPECT_NEAR(after.decArcsec - before.decArcsec, northSense * pulsesNS * PulseArcsec(),
+                0.25 * pulsesNS * PulseArcsec() + 0.3);
     EXPECT_NEAR(RaChange(before, after), -pulsesEW * PulseArcsec(), 0.25 * pulsesEW * PulseArcsec() + 0.3);
 }
 
