@@ -51,8 +51,8 @@ bool IndiServerLink::HandleEvent(const IndiEvent& event) {
     }
 }
 
-// The first attempt comes kRetryTicks after the loss, so that a server being
-// restarted has time to listen again.
+// The first attempt comes kRetryTicks after the loss (or the failed attempt), so that
+// a server being restarted has time to listen again.
 void IndiServerLink::StartRetrying(uint32_t from) {
     state = State::kRetrying;
     lastAttemptTick = from;

@@ -38,7 +38,8 @@ public:
     std::string ServerText() const;
 
 private:
-    void StartRetrying(uint32_t now);
+    // The next attempt comes kRetryTicks after from.
+    void StartRetrying(uint32_t from);
 
     IndiClient* client;
     DataWindow* dataWindow;

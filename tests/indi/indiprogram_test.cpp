@@ -247,6 +247,23 @@ TEST_F(IndiProgramTest, AKilledServerIsSaidAndTheMountWorksAgainOnceItIsBack) {
     EXPECT_EQ(server->Get(Property("TELESCOPE_MOTION_WE.MOTION_EAST")), "Off");
 }
 
+// A server started after the program: the failed first attempt is said once, and
+// the attempts that follow find the server and give the device the mount function.
+TEST_F(IndiProgramTest, AServerStartedLaterIsFoundByTheAttemptsThatFollow) {
+    const int port = IndiServer::FreeLocalPort();
+    ASSERT_GT(port, 0);
+    const std::string where = "localhost:" + std::to_string(port);
+    Start({"--headless", "--camera", "test", "--indi", where, "--mount", std::string("indi:") + kDevice});
+    ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->GetLost(); }, 10s));
+    EXPECT_EQ(app->GetIndiServerLink()->StateText(), "Could not reach server: retrying " + where);
+    server.emplace(std::vector<std::string>{"indi_simulator_telescope"}, kDevice, port);
+    ASSERT_TRUE(server->Running()) << "indiserver did not start; log " << server->Log();
+    ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->HoldsMount(); }, 15s))
+        << "state: " << app->GetIndiServerLink()->StateText();
+    EXPECT_EQ(app->GetIndiServerLink()->StateText(), "Connected to " + where);
+    EXPECT_FALSE(app->GetDataWindow()->GetPortLost(DataWindow::DeviceRows::kGuiding));
+}
+
 // The process: said on stderr, and the run ends as asked, not with an error.
 TEST(IndiProgramProcess, AServerThatDoesNotAnswerIsSaidAndTheRunGoesToItsEnd) {
     const int port = IndiServer::FreeLocalPort();
