@@ -147,6 +147,22 @@ void RegisterPixelScaleDialog() {
     RegisterDialogTemplate(t);
 }
 
+// 1 Done, 2 Connect, 3 Disconnect, 4 the server (HOST or HOST:PORT), 5 the
+// connection's state.
+void RegisterIndiServerDialog() {
+    DialogTemplate t = Modal(134, "INDI Server", 440, 170);
+    t.cancelItem = 1;
+    t.items = {
+        Button(MakeRect(350, 130, 420, 152), "Done"),
+        Button(MakeRect(250, 56, 340, 78), "Connect"),
+        Button(MakeRect(250, 130, 340, 152), "Disconnect"),
+        Field(MakeRect(20, 56, 236, 80), "localhost:7624"),
+        Label(MakeRect(20, 94, 420, 124), "Not connected"),
+        Label(MakeRect(20, 16, 420, 34), "INDI server (HOST or HOST:PORT):"),
+    };
+    RegisterDialogTemplate(t);
+}
+
 }  // namespace
 
 void RegisterDialogTemplates() {
@@ -157,4 +173,5 @@ void RegisterDialogTemplates() {
     RegisterNoCameraDialog();
     RegisterSerialPortsDialog();
     RegisterBatchDialog();
+    RegisterIndiServerDialog();
 }

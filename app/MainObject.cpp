@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "app/CaptureChoice.h"
+#include "app/PrefFile.h"
 #include "app/Templates.h"
 #include "platform/Menus.h"
 #include "processing/ImageProcs.h"
@@ -153,31 +154,67 @@ MainObject::~MainObject() {
 
 void MainObject::StartIndi() {
     if (options.indiHost.empty()) return;
+    MakeIndi();
+    indiLink->Connect(options.indiHost, options.indiPort);
+    if (!options.indiMountDevice.empty()) indiMount->Assign(options.indiMountDevice);
+}
+
+void MainObject::MakeIndi() {
+    if (indiClient) return;
     indiClient = std::make_unique<IndiClient>();
     indiMount = std::make_unique<IndiMount>(indiClient.get(), dataWindow);
+    indiDevices = std::make_unique<IndiDevices>();
+    indiLink = std::make_unique<IndiServerLink>(indiClient.get(), dataWindow);
     serialInterface->SetIndiMount(indiMount.get());
+    serialInterface->SetIndiDevices(indiDevices.get());
     indiWakeUp = std::make_unique<ScopedWakeUpSource>([this] {
         WakeUp next;
         next.fd = indiClient->WakeDescriptor();
         return next;
     });
-    indiClient->Connect(options.indiHost, options.indiPort);
-    if (!options.indiMountDevice.empty()) indiMount->Assign(options.indiMountDevice);
+}
+
+void MainObject::ConnectIndi(const std::string& host, int port) {
+    MakeIndi();
+    indiLink->Connect(host, port);
+    PrefFile().WriteIndiServer(indiLink->ServerText());
+}
+
+void MainObject::DisconnectIndi() {
+    if (!indiClient) return;
+    indiMount->ServerClosed(indiLink->ServerText());
+    indiDevices->Clear();
+    indiLink->Disconnect();
 }
 
 void MainObject::EndIndi() {
     indiWakeUp.reset();
-    if (serialInterface != nullptr) serialInterface->SetIndiMount(nullptr);
+    if (serialInterface != nullptr) {
+        serialInterface->SetIndiMount(nullptr);
+        serialInterface->SetIndiDevices(nullptr);
+    }
+    indiLink.reset();
+    indiDevices.reset();
     indiMount.reset();
     indiClient.reset();
 }
 
 void MainObject::HandleIndiEvents() {
-    if (!indiMount) return;
+    if (!indiClient) return;
     GrafPtr port;
     GetPort(&port);
-    indiMount->HandleEvents();
+    for (const IndiEvent& event : indiClient->TakeEvents()) DispatchIndiEvent(event);
+    indiLink->RetryIfDue(TickCount());
     SetPort(port);
+}
+
+// The link first (a failed new attempt is not news to anyone else), then the device
+// list, then the devices the program drives.
+void MainObject::DispatchIndiEvent(const IndiEvent& event) {
+    if (!indiLink->HandleEvent(event)) return;
+    indiDevices->HandleEvent(event);
+    indiMount->HandleEvent(event);
+    // An INDI camera takes each event here too.
 }
 
 // Platform start-up: the arrow cursor, the templates, and the quit signals (the

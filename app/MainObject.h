@@ -12,7 +12,9 @@
 #include "app/StopWatch.h"
 #include "control/AutoGuider.h"
 #include "display/GuideGraphWindow.h"
+#include "control/IndiDevices.h"
 #include "control/IndiMount.h"
+#include "control/IndiServerLink.h"
 #include "control/SerialInterface.h"
 #include "display/FrameWindowsGroup.h"
 #include "display/HistogramsDialog.h"
@@ -32,6 +34,9 @@ public:
     // The longest sleep of the loop's wait when the event pause is 0: the stopwatch and
     // the data window stay live without a camera.
     static constexpr uint32_t kLongestIdleSleepTicks = 6;
+
+    // Misc menu: the INDI Server... item.
+    static constexpr short kIndiServerItem = 23;
 
     void Run();
     // One wait of the loop for its next event (null when none came): it sleeps until
@@ -95,6 +100,15 @@ public:
     // The INDI server connection and its mount (null without --indi).
     IndiClient* GetIndiClient() const { return indiClient.get(); }
     IndiMount* GetIndiMount() const { return indiMount.get(); }
+    // The connection's state and the devices the server offers (null before any
+    // connection was asked for).
+    IndiServerLink* GetIndiServerLink() const { return indiLink.get(); }
+    IndiDevices* GetIndiDevices() const { return indiDevices.get(); }
+    // Connects to the INDI server at host:port, making the client and its mount if
+    // none was made yet; the server is kept as the observer's choice.
+    void ConnectIndi(const std::string& host, int port);
+    // Closes the connection: the INDI mount stops and loses the mount function.
+    void DisconnectIndi();
     // Idle passes run so far (every idle cycle counts, with or without a frame).
     long GetIdlePasses() const { return idlePasses; }
 
@@ -145,7 +159,14 @@ private:
     // end sends the stops still queued.
     void EndIndi();
     // Takes what the INDI server reported; the port of whatever loop waits is kept.
+    // A lost connection is tried again here when its time comes.
     void HandleIndiEvents();
+    // Hands one event of the server to each part of the program that follows it.
+    void DispatchIndiEvent(const IndiEvent& event);
+    // The client, its mount, the devices and the link, made once in a run.
+    void MakeIndi();
+    // Misc > INDI Server...
+    void DoIndiServerDialog();
 
     SerialInterface* serialInterface = nullptr;
     WebcamInterface* webcamInterface = nullptr;
@@ -197,6 +218,8 @@ private:
     // Made only for --indi; the mount refers to the client, so it goes first.
     std::unique_ptr<IndiClient> indiClient;
     std::unique_ptr<IndiMount> indiMount;
+    std::unique_ptr<IndiDevices> indiDevices;
+    std::unique_ptr<IndiServerLink> indiLink;
     bool waitingForNextPass = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include "app/DataWindow.h"
 #include "app/PixelScaleDialog.h"
+#include "app/IndiServerDialog.h"
 #include "app/PrefFile.h"
 #include "app/WindowPlaces.h"
 #include "platform/FolderBrowser.h"
@@ -380,6 +381,9 @@ void MainObject::HandleMiscChoice(short item) {
         case FrameWindowsGroup::kLongExposureRectItem:
             frameWindowsGroup->ArmGesture(FrameWindowsGroup::ArmedGesture::kLongExposureRect);
             break;
+        case kIndiServerItem:
+            DoIndiServerDialog();
+            break;
         default:
             break;
     }
@@ -388,6 +392,18 @@ void MainObject::HandleMiscChoice(short item) {
 void MainObject::CheckGuidingMethod() {
     CheckItem(kMiscMenu, kClassicGuidingItem, !autoGuider->GetPreciseGuiding());
     CheckItem(kMiscMenu, kPreciseGuidingItem, autoGuider->GetPreciseGuiding());
+}
+
+// The field shows the server connected (or tried) in this run, else the one kept
+// from an earlier run, else the local default.
+void MainObject::DoIndiServerDialog() {
+    std::string server = indiLink ? indiLink->ServerText() : "";
+    if (server.empty() && !PrefFile().ReadIndiServer(server)) server = "localhost:7624";
+    IndiServerDialogActions actions;
+    actions.stateText = [this] { return indiLink ? indiLink->StateText() : std::string("Not connected"); };
+    actions.connect = [this](const std::string& host, int port) { ConnectIndi(host, port); };
+    actions.disconnect = [this] { DisconnectIndi(); };
+    RunIndiServerDialog(server, actions);
 }
 
 void MainObject::HandleViewChoice(short item) {

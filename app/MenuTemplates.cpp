@@ -82,7 +82,7 @@ void RegisterMiscMenu() {
         {"Long-Exposure Rectangle"},                // 20: then a click
         Note("(then click in the level-adjusted frame)"),  // 21
         kSeparator,                                 // 22
-        kSeparator,                                 // 23: the INDI server's item on its branch
+        {"INDI Server..."},                         // 23
         kSeparator,                                 // 24
         {"Classic Guiding"},                        // 25: one of the two is checked
         {"Precise Guiding"},                        // 26

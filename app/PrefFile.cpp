@@ -294,3 +294,15 @@ void PrefFile::WritePixelScale(double arcSecondsPerPixel) {
     std::snprintf(text, sizeof text, "%.6g", arcSecondsPerPixel);
     WriteText(kPixelScaleKey, text);
 }
+
+// --- The INDI server -------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kIndiServerKey = "indiServer";
+
+}  // namespace
+
+bool PrefFile::ReadIndiServer(std::string& server) { return ReadText(kIndiServerKey, server); }
+
+void PrefFile::WriteIndiServer(const std::string& server) { WriteText(kIndiServerKey, server); }

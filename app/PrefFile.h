@@ -96,4 +96,8 @@ public:
     void WritePreciseGuiding(bool precise);
     bool ReadPixelScale(double& arcSecondsPerPixel);
     void WritePixelScale(double arcSecondsPerPixel);
+
+    // --- The INDI server last connected to, as "HOST:PORT".
+    bool ReadIndiServer(std::string& server);
+    void WriteIndiServer(const std::string& server);
 };

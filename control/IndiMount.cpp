@@ -69,6 +69,14 @@ void IndiMount::Assign(const std::string& device) {
     if (found != deviceProperties.end() && found->second.contains(kConnection)) client->ConnectDevice(device);
 }
 
+void IndiMount::Release() {
+    StopAllMotion();
+    deviceName.clear();
+    lost = false;
+    deviceConnected = false;
+    if (dataWindow) dataWindow->SetPortLost(DataWindow::DeviceRows::kGuiding, false);
+}
+
 bool IndiMount::HoldsMount() const {
     if (deviceName.empty() || lost || !deviceConnected) return false;
     auto found = deviceProperties.find(deviceName);
@@ -90,7 +98,13 @@ void IndiMount::HandleEvents() {
 void IndiMount::HandleEvent(const IndiEvent& event) {
     using Kind = IndiEvent::Kind;
     switch (event.kind) {
-        case Kind::kServerConnected: break;
+        case Kind::kServerConnected:
+            // A fresh connection shows every device again; a mount lost with the old
+            // one is taken up again as it reappears.
+            deviceProperties.clear();
+            deviceConnected = false;
+            if (!deviceName.empty() && lost) Assign(deviceName);
+            break;
         case Kind::kServerUnreachable:
             ReportServerFault("could not reach INDI server:", event.text);
             break;
@@ -146,6 +160,13 @@ void IndiMount::WatchAssignedDevice(const IndiEvent& event) {
     if (event.kind == Kind::kPropertyUpdated && IsGuideProperty(event.property) && event.state == IndiState::kAlert &&
         !lost)
         MarkLost("INDI mount refused a guide pulse:", deviceName);
+}
+
+void IndiMount::ServerClosed(const std::string& server) {
+    StopAllMotion();
+    deviceProperties.clear();
+    deviceConnected = false;
+    if (!deviceName.empty()) MarkLost("INDI server disconnected:", server);
 }
 
 // A server fault takes the mount function from an assigned device; without one the

@@ -31,6 +31,8 @@ public:
     // commands once it offers timed guiding. A lost mount is usable again.
     void Assign(const std::string& device);
     const std::string& GetDeviceName() const { return deviceName; }
+    // The device gives up the mount function: its motions are stopped first.
+    void Release();
     // Assigned, connected, offering timed guiding, and not lost.
     bool HoldsMount() const;
     bool GetLost() const { return lost; }
@@ -40,6 +42,9 @@ public:
     // Takes what the server reported since the last call.
     void HandleEvents();
     void HandleEvent(const IndiEvent& event);
+    // The observer closes the connection: the motions under way are stopped first (the
+    // stops go out before the connection closes), then the mount function is lost.
+    void ServerClosed(const std::string& server);
 
     // --- Guiding commands, as SerialInterface's of the same names -------------------
     bool SendAutoGuideCorrection(SerialInterface::CompassDirection direction);

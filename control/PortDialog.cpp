@@ -6,6 +6,8 @@
 
 #include "app/DataWindow.h"
 #include "app/PrefFile.h"
+#include "control/IndiDevices.h"
+#include "control/IndiMount.h"
 #include "control/SerialInterface.h"
 #include "platform/Dialogs.h"
 #include "platform/QuickDraw.h"
@@ -55,13 +57,18 @@ void SerialInterface::Configure() {
     }
     SetDialogDefaultItem(dialog, kOKItem);
     SetDialogCancelItem(dialog, kCancelItem);
-    for (size_t i = count; i < static_cast<size_t>(kMaxPorts); ++i)
+    ListIndiPortRows(count);
+    const size_t rows = count + indiPortRows.size();
+    for (size_t i = rows; i < static_cast<size_t>(kMaxPorts); ++i)
         HideDialogItem(dialog, static_cast<int16_t>(kFirstPopupItem + i));
     for (size_t i = 0; i < count; ++i) SetControlValue(PopupOf(dialog, i), static_cast<int16_t>(portFunctions[i]));
+    for (size_t j = 0; j < indiPortRows.size(); ++j)
+        SetControlValue(PopupOf(dialog, count + j), IndiRowFunction(indiPortRows[j]));
 
     ShowWindow(GetDialogWindow(dialog));
     SetPort(GetDialogPort(dialog));
     DrawPortPaths(count);
+    DrawIndiPortRows(count);
 
     // Hits on the popups are the popups' own business.
     int16_t itemHit = 0;
@@ -73,10 +80,54 @@ void SerialInterface::Configure() {
         std::vector<int32_t> chosen;
         for (size_t i = 0; i < count; ++i) chosen.push_back(GetControlValue(PopupOf(dialog, i)));
         FinishPortConfiguration(&chosen);
+        std::vector<int32_t> indiChosen;
+        for (size_t j = 0; j < indiPortRows.size(); ++j) indiChosen.push_back(GetControlValue(PopupOf(dialog, count + j)));
+        ApplyIndiPortRows(indiChosen);
     } else {
         FinishPortConfiguration(nullptr);
     }
+    indiPortRows.clear();
     DisposeDialog(dialog);
+}
+
+void SerialInterface::ListIndiPortRows(size_t count) {
+    indiPortRows.clear();
+    if (indiDevices == nullptr || indiMount == nullptr) return;
+    for (const std::string& device : indiDevices->GuidingDevices())
+        if (count + indiPortRows.size() < static_cast<size_t>(kMaxPorts)) indiPortRows.push_back(device);
+}
+
+int16_t SerialInterface::IndiRowFunction(const std::string& device) const {
+    const bool holds = indiMount->GetDeviceName() == device && !indiMount->GetLost();
+    return static_cast<int16_t>(holds ? kAutoGuideFtn : kNoFtn);
+}
+
+// Any other function given to an INDI device is said, and counts as none.
+void SerialInterface::ApplyIndiPortRows(const std::vector<int32_t>& chosen) {
+    std::string mount;
+    bool otherFunction = false;
+    for (size_t j = 0; j < chosen.size() && j < indiPortRows.size(); ++j) {
+        if (chosen[j] == kAutoGuideFtn && mount.empty()) mount = indiPortRows[j];
+        otherFunction |= chosen[j] != kAutoGuideFtn && chosen[j] != kNoFtn;
+    }
+    if (otherFunction && dataWindow) dataWindow->DrawPortMessage("an INDI device takes only", "the mount function");
+    if (!mount.empty()) {
+        if (mount != indiMount->GetDeviceName() || indiMount->GetLost()) indiMount->Assign(mount);
+        return;
+    }
+    for (const std::string& device : indiPortRows)
+        if (device == indiMount->GetDeviceName()) indiMount->Release();
+}
+
+void SerialInterface::DrawIndiPortRows(size_t count) {
+    TextSize(kPathTextSize);
+    for (size_t j = 0; j < indiPortRows.size(); ++j) {
+        Str255 text;
+        CopyCStringToPascal("INDI: " + indiPortRows[j], text);
+        MoveTo(kPathLeft, kFirstPathBaseline + kPathSpacing * static_cast<int>(count + j));
+        DrawString(text);
+    }
+    TextSize(kDialogTextSize);
 }
 
 int SerialInterface::BeginPortConfiguration() {

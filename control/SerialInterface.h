@@ -22,6 +22,7 @@
 #include "platform/services/SerialPortDiscovery.h"
 
 class DataWindow;
+class IndiDevices;
 class IndiMount;
 
 class SerialInterface {
@@ -172,6 +173,12 @@ public:
     // While mount (not owned; null for none) holds the mount function, the guiding
     // commands go to it instead of the serial mount port.
     void SetIndiMount(IndiMount* mount) { indiMount = mount; }
+    // The INDI server's devices (not owned; null for none): those that can guide are
+    // listed in the port dialog after the serial ports, as "INDI: <name>", and take
+    // only the mount function.
+    void SetIndiDevices(const IndiDevices* devices) { indiDevices = devices; }
+    // The INDI devices the open port dialog lists (empty when none is open).
+    const std::vector<std::string>& GetIndiPortRows() const { return indiPortRows; }
 
 private:
     // A port the program holds: the path it was opened from, its descriptor (-1 when
@@ -214,6 +221,13 @@ private:
     // The text shown beside port i's popup: its path, and its label when it has one.
     std::string PortDisplayText(size_t i) const;
     void DrawPortPaths(size_t count);
+    // The guiding INDI devices that fit in the dialog after count serial ports.
+    void ListIndiPortRows(size_t count);
+    int16_t IndiRowFunction(const std::string& device) const;
+    void DrawIndiPortRows(size_t count);
+    // At OK: the device whose row holds the mount function takes it; without one, an
+    // INDI mount listed gives it up.
+    void ApplyIndiPortRows(const std::vector<int32_t>& chosen);
 
     // One pass over the ports for a switch; true when some port carried it.
     bool SwitchExposure(bool exposing);
@@ -251,6 +265,8 @@ private:
 
     DataWindow* dataWindow;
     IndiMount* indiMount = nullptr;
+    const IndiDevices* indiDevices = nullptr;
+    std::vector<std::string> indiPortRows;
     std::vector<std::string> portPaths;
     std::vector<HeldPort> heldPorts;  // by port index
     std::vector<SerialPortFtn> portFunctions;

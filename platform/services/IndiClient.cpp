@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,14 +29,19 @@ IndiState StateOf(IPState state) {
     }
 }
 
-// Only numbers and switches matter to the program; other properties arrive without
-// elements.
+// Numbers, switches and texts that spell numbers matter to the program; other
+// properties (lights, blobs) arrive without elements.
 std::vector<IndiElement> ElementsOf(INDI::Property property) {
     std::vector<IndiElement> elements;
     if (auto* numbers = property.getNumber()) {
         for (auto& widget : *numbers) elements.push_back({widget.getName(), widget.getValue(), false});
     } else if (auto* switches = property.getSwitch()) {
         for (auto& widget : *switches) elements.push_back({widget.getName(), 0.0, widget.getState() == ISS_ON});
+    } else if (auto* texts = property.getText()) {
+        for (auto& widget : *texts) {
+            const char* text = widget.getText();
+            elements.push_back({widget.getName(), text != nullptr ? std::strtod(text, nullptr) : 0.0, false});
+        }
     }
     return elements;
 }

@@ -14,7 +14,8 @@
 // failed or refused).
 enum class IndiState { kIdle, kOk, kBusy, kAlert };
 
-// One element of a property: a number's value or a switch's state.
+// One element of a property: a number's value or a switch's state. A text element
+// comes as the number it spells (a driver's interface bits, say), 0 when it is none.
 struct IndiElement {
     std::string name;
     double number = 0.0;

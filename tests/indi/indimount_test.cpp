@@ -68,6 +68,12 @@ protected:
         ASSERT_NEAR(Read().decArcsec, 80 * 3600.0, 1.0);
         ASSERT_TRUE(server->Set(Property("TELESCOPE_TRACK_STATE.TRACK_ON=On")));
         guideRate = server->GetNumber(Property("GUIDE_RATE.GUIDE_RATE_NS"));
+        // The slew ends near the meridian's limit, on either side of the pier as the
+        // sky turned meanwhile; west of the pier the simulator's declination axis runs
+        // the other way, so that a north pulse lowers the declination.
+        const std::string west = server->Get(Property("TELESCOPE_PIER_SIDE.PIER_WEST"));
+        ASSERT_FALSE(west.empty());
+        northSense = west == "On" ? -1.0 : 1.0;
         ASSERT_GT(guideRate, 0.0);
     }
 
@@ -124,6 +130,8 @@ protected:
     std::unique_ptr<IndiMount> mount;
     std::unique_ptr<SerialInterface> serial;
     double guideRate = 0.0;
+    // The sign of the declination's change for a north pulse.
+    double northSense = 1.0;
 };
 
 // East raises the right ascension. In declination the simulator's motions follow
@@ -203,18 +211,54 @@ TEST_P(IndiCorrectionTest, CorrectionsArePulsesOfTheGuideRateTimesTheirLength) {
     Pump(500ms);
     const Pointing after = Read();
     const double expected = kPulses * PulseArcsec();
-    EXPECT_NEAR(after.decArcsec - before.decArcsec, c.decSign * expected, 0.25 * expected + 0.3);
+    EXPECT_NEAR(after.decArcsec - before.decArcsec, northSense * c.decSign * expected, 0.25 * expected + 0.3);
     EXPECT_NEAR(RaChange(before, after), c.raSign * expected, 0.25 * expected + 0.3);
 }
 
-// A star below and right of the goal: north and east when north is up and east right.
+// A star below and right of the goal: south and east when north is up and east right
+// (pointing south moves the field up, toward the goal). decSign is the declination's
+// sense for a mount whose north raises it.
 INSTANTIATE_TEST_SUITE_P(
     Flips, IndiCorrectionTest,
-    ::testing::Values(CorrectionCase{false, false, false, Point{10, 10}, 1, 1},
-                      CorrectionCase{true, false, false, Point{10, 10}, 1, -1},
-                      CorrectionCase{false, true, false, Point{10, 10}, -1, 1},
-                      CorrectionCase{false, false, false, Point{-10, -10}, -1, -1},
+    ::testing::Values(CorrectionCase{false, false, false, Point{10, 10}, 1, -1},
+                      CorrectionCase{true, false, false, Point{10, 10}, 1, 1},
+                      CorrectionCase{false, true, false, Point{10, 10}, -1, -1},
+                      CorrectionCase{false, false, false, Point{-10, -10}, -1, 1},
                       CorrectionCase{false, false, true, Point{10, 10}, 1, 0}));
+
+// Timed (drift) guiding: without a star, each axis gets one pulse in its set
+// direction whenever its interval has passed: north every 2 s and west every second
+// here. Each is a timed pulse of the correction's length, as with a serial mount.
+TEST_F(IndiMountTest, TimedModeSendsOnePulseAnIntervalInTheSetDirections) {
+    AutoGuider guider(serial.get());
+    guider.SetNormalMode(false);
+    guider.IncreaseDelayNS(dataWindow.get());
+    guider.IncreaseDelayNS(dataWindow.get());
+    guider.DecreaseDelayEW(dataWindow.get());
+    const Pointing before = Read();
+    int pulsesNS = 0, pulsesEW = 0;
+    bool wasNS = false, wasEW = false;
+    const auto end = std::chrono::steady_clock::now() + 8s;
+    while (std::chrono::steady_clock::now() < end) {
+        guider.ProcessAutoGuide(dataWindow.get());
+        pulsesNS += serial->GetGuidingNS() && !wasNS;
+        pulsesEW += serial->GetGuidingEW() && !wasEW;
+        wasNS = serial->GetGuidingNS();
+        wasEW = serial->GetGuidingEW();
+        Pump(5ms);
+    }
+    Pump(500ms);
+    const Pointing after = Read();
+    // A pulse goes out once its interval has passed strictly: 8 s hold 3 or 4 of the
+    // 2 s intervals and 7 or 8 of the 1 s ones.
+    EXPECT_GE(pulsesNS, 3);
+    EXPECT_LE(pulsesNS, 4);
+    EXPECT_GE(pulsesEW, 7);
+    EXPECT_LE(pulsesEW, 8);
+    EXPECT_NEAR(after.decArcsec - before.decArcsec, northSense * pulsesNS * PulseArcsec(),
+                0.25 * pulsesNS * PulseArcsec() + 0.3);
+    EXPECT_NEAR(RaChange(before, after), -pulsesEW * PulseArcsec(), 0.25 * pulsesEW * PulseArcsec() + 0.3);
+}
 
 TEST_F(IndiMountTest, AMountStoppedByTheEndOfTheRunStandsStill) {
     serial->SendIndefiniteGuide(SerialInterface::kNorth);

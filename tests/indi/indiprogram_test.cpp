@@ -204,6 +204,66 @@ TEST_F(IndiProgramTest, AServerThatDoesNotAnswerIsReportedAndTheProgramRunsOn) {
     EXPECT_FALSE(MainObject::quit);
 }
 
+// The server killed mid-run: the program says so and goes on, tries the server again
+// on its own, and once a server answers on the same port again the mount is taken up
+// again and moves.
+TEST_F(IndiProgramTest, AKilledServerIsSaidAndTheMountWorksAgainOnceItIsBack) {
+    StartServer();
+    const int port = server->Port();
+    const std::string where = "localhost:" + std::to_string(port);
+    Start(ServerArgs());
+    ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->HoldsMount(); }, 10s));
+    EXPECT_EQ(app->GetIndiServerLink()->StateText(), "Connected to " + where);
+
+    server->Kill();
+    ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->GetLost(); }, 5s)) << "the loss was never noticed";
+    EXPECT_EQ(app->GetDataWindow()->GetPortMessage(), "INDI server gone: " + where);
+    EXPECT_TRUE(app->GetDataWindow()->GetPortLost(DataWindow::DeviceRows::kGuiding));
+    EXPECT_EQ(app->GetIndiServerLink()->StateText(), "Connection lost: retrying " + where);
+    // The loop goes on through several failed attempts, which are not said again.
+    const long passes = app->GetIdlePasses();
+    Run(std::chrono::milliseconds(2 * IndiServerLink::kRetryTicks * 1000 / 60 + 500));
+    EXPECT_GT(app->GetIdlePasses(), passes + 20);
+    EXPECT_EQ(app->GetDataWindow()->GetPortMessage(), "INDI server gone: " + where);
+    EXPECT_EQ(app->GetIndiServerLink()->GetState(), IndiServerLink::State::kRetrying);
+    PressKey(kRightArrowCharCode);
+    EXPECT_FALSE(app->GetSerialInterface()->GetGuidingEW());
+    ReleaseKey(kRightArrowCharCode);
+
+    server.reset();
+    server.emplace(std::vector<std::string>{"indi_simulator_telescope"}, kDevice, port);
+    ASSERT_TRUE(server->Running()) << "indiserver did not start again on " << port << "; log " << server->Log();
+    ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->HoldsMount(); }, 15s))
+        << "the mount was not taken up again; state: " << app->GetIndiServerLink()->StateText();
+    EXPECT_EQ(app->GetIndiServerLink()->StateText(), "Connected to " + where);
+    EXPECT_EQ(app->GetDataWindow()->GetPortMessage(), "INDI server back: " + where);
+    EXPECT_FALSE(app->GetDataWindow()->GetPortLost(DataWindow::DeviceRows::kGuiding));
+    PressKey(kRightArrowCharCode);
+    EXPECT_TRUE(app->GetSerialInterface()->GetGuidingEW());
+    Run(500ms);
+    EXPECT_EQ(server->Get(Property("TELESCOPE_MOTION_WE.MOTION_EAST")), "On");
+    ReleaseKey(kRightArrowCharCode);
+    Run(500ms);
+    EXPECT_EQ(server->Get(Property("TELESCOPE_MOTION_WE.MOTION_EAST")), "Off");
+}
+
+// A server started after the program: the failed first attempt is said once, and
+// the attempts that follow find the server and give the device the mount function.
+TEST_F(IndiProgramTest, AServerStartedLaterIsFoundByTheAttemptsThatFollow) {
+    const int port = IndiServer::FreeLocalPort();
+    ASSERT_GT(port, 0);
+    const std::string where = "localhost:" + std::to_string(port);
+    Start({"--headless", "--camera", "test", "--indi", where, "--mount", std::string("indi:") + kDevice});
+    ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->GetLost(); }, 10s));
+    EXPECT_EQ(app->GetIndiServerLink()->StateText(), "Could not reach server: retrying " + where);
+    server.emplace(std::vector<std::string>{"indi_simulator_telescope"}, kDevice, port);
+    ASSERT_TRUE(server->Running()) << "indiserver did not start; log " << server->Log();
+    ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->HoldsMount(); }, 15s))
+        << "state: " << app->GetIndiServerLink()->StateText();
+    EXPECT_EQ(app->GetIndiServerLink()->StateText(), "Connected to " + where);
+    EXPECT_FALSE(app->GetDataWindow()->GetPortLost(DataWindow::DeviceRows::kGuiding));
+}
+
 // The process: said on stderr, and the run ends as asked, not with an error.
 TEST(IndiProgramProcess, AServerThatDoesNotAnswerIsSaidAndTheRunGoesToItsEnd) {
     const int port = IndiServer::FreeLocalPort();

@@ -41,8 +41,8 @@ bool IndiServer::Installed() {
     return ProgramOnPath("indiserver") && ProgramOnPath("indi_getprop") && ProgramOnPath("indi_setprop");
 }
 
-IndiServer::IndiServer(const std::vector<std::string>& drivers, const std::string& device) {
-    port = FreeLocalPort();
+IndiServer::IndiServer(const std::vector<std::string>& drivers, const std::string& device, int onPort) {
+    port = onPort > 0 ? onPort : FreeLocalPort();
     logPath = (std::filesystem::temp_directory_path() / ("scopecam-indiserver-" + std::to_string(getpid()) + "-" +
                                                          std::to_string(port) + ".log"))
                   .string();

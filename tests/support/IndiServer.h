@@ -15,8 +15,9 @@ public:
     // A local port the kernel hands out as free now (where no server listens).
     static int FreeLocalPort();
 
-    // Starts indiserver with the drivers and waits until device answers (at most 10 s).
-    IndiServer(const std::vector<std::string>& drivers, const std::string& device);
+    // Starts indiserver with the drivers and waits until device answers (at most 10 s),
+    // on the given port (a server started again where one was) or a free one.
+    IndiServer(const std::vector<std::string>& drivers, const std::string& device, int onPort = 0);
     ~IndiServer();
     IndiServer(const IndiServer&) = delete;
     IndiServer& operator=(const IndiServer&) = delete;
