@@ -7,6 +7,7 @@
 
 #include "app/CaptureChoice.h"
 #include "app/Templates.h"
+#include "platform/capture/IndiCamera.h"
 #include "platform/Menus.h"
 #include "processing/ImageProcs.h"
 
@@ -30,9 +31,11 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     SetQuitRequestFlag(&quit);
     ToolBoxInit();
     rawFrame = new GWorldWrapper(32, MakeRect(0, 0, 640, 480), -1);
+    // An INDI camera opens through the server connection.
+    ConnectIndi();
     // The no-camera dialog may offer the simulated sky in place of a camera.
     // Without a screen nobody can answer the no-camera dialog: the run goes on without.
-    webcamInterface = new WebcamInterface(rawFrame, MakeCaptureSource(options),
+    webcamInterface = new WebcamInterface(rawFrame, MakeCaptureSource(options, indiClient.get()),
                                           [this] { return MakeSimulatedSkySource(options); }, !options.headless);
     dataWindow = new DataWindow();
     serialInterface = new SerialInterface(dataWindow);
@@ -148,9 +151,14 @@ MainObject::~MainObject() {
     delete rawFrameProcessor;
 }
 
-void MainObject::StartIndi() {
+void MainObject::ConnectIndi() {
     if (options.indiHost.empty()) return;
     indiClient = std::make_unique<IndiClient>();
+    indiClient->Connect(options.indiHost, options.indiPort);
+}
+
+void MainObject::StartIndi() {
+    if (!indiClient) return;
     indiMount = std::make_unique<IndiMount>(indiClient.get(), dataWindow);
     serialInterface->SetIndiMount(indiMount.get());
     indiWakeUp = std::make_unique<ScopedWakeUpSource>([this] {
@@ -158,7 +166,6 @@ void MainObject::StartIndi() {
         next.fd = indiClient->WakeDescriptor();
         return next;
     });
-    indiClient->Connect(options.indiHost, options.indiPort);
     if (!options.indiMountDevice.empty()) indiMount->Assign(options.indiMountDevice);
 }
 
@@ -169,11 +176,16 @@ void MainObject::EndIndi() {
     indiClient.reset();
 }
 
+// Each event goes to the mount and to an INDI camera.
 void MainObject::HandleIndiEvents() {
     if (!indiMount) return;
     GrafPtr port;
     GetPort(&port);
-    indiMount->HandleEvents();
+    auto* camera = dynamic_cast<IndiCamera*>(webcamInterface ? webcamInterface->GetSource() : nullptr);
+    for (const IndiEvent& event : indiClient->TakeEvents()) {
+        indiMount->HandleEvent(event);
+        if (camera) camera->HandleEvent(event);
+    }
     SetPort(port);
 }
 

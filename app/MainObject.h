@@ -133,7 +133,10 @@ private:
     void HandleArrowKeyDown(char c, const EventRecord& event);
     // Stops the manual moves whose arrow key is still down, as their release would.
     void StopHeldManualMoves();
-    // With --indi: connects to the server, its mount ready to take the mount function
+    // With --indi: makes the server connection and starts connecting (before the
+    // camera, which may be one of the server's).
+    void ConnectIndi();
+    // With --indi: the server's mount ready to take the mount function
     // (given to the --mount indi: device at once), the loop woken by the server's news.
     void StartIndi();
     // The INDI mount gives up the mount function, then goes with its connection, whose
