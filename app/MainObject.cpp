@@ -101,6 +101,7 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
         if (CaptureSource* source = webcamInterface->GetSource()) {
             camera.samples = source->Samples();
             camera.facts = source->Facts();
+            camera.deepFrame = source->DeepSamples();
         }
         return camera;
     });
@@ -186,6 +187,7 @@ void MainObject::HandleIndiEvents() {
         indiMount->HandleEvent(event);
         if (camera) camera->HandleEvent(event);
     }
+    if (camera) FollowCameraBayerLayout(camera->Samples());
     SetPort(port);
 }
 

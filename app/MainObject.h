@@ -144,6 +144,8 @@ private:
     void EndIndi();
     // Takes what the INDI server reported; the port of whatever loop waits is kept.
     void HandleIndiEvents();
+    // The De-Bayer pattern follows the colour filter layout the camera tells.
+    void FollowCameraBayerLayout(SampleLayout layout);
 
     SerialInterface* serialInterface = nullptr;
     WebcamInterface* webcamInterface = nullptr;
@@ -195,6 +197,8 @@ private:
     std::unique_ptr<IndiClient> indiClient;
     std::unique_ptr<IndiMount> indiMount;
     bool waitingForNextPass = false;
+    // The camera's layout the De-Bayer pattern last followed.
+    SampleLayout followedCameraLayout = SampleLayout::kColour;
 };
 
 extern MainObject* gMainObject;

@@ -167,7 +167,10 @@ int WebcamInterface::RecordFrames() {
     const CaptureBatch batch = grabber->DeliverEach(target, [&](uint64_t captureMicros) {
         // A frame the camera held from before the start belongs to the preview.
         if (captureMicros < recordingStart) return true;
-        SerResult written = movieWriter.WriteFrame(target, MovieTimeOf(captureMicros));
+        // A deep camera's movie keeps its own samples.
+        const DeepFrame* deep = movieWriter.BitsPerSample() > 8 ? grabber->DeepSamples() : nullptr;
+        SerResult written = deep ? movieWriter.WriteSamples(*deep, MovieTimeOf(captureMicros))
+                                 : movieWriter.WriteFrame(target, MovieTimeOf(captureMicros));
         if (written.Ok()) return true;
         std::fprintf(stderr, "scopecam: %s: %s\n", moviePath.c_str(), written.Describe().c_str());
         writeFailed = true;
@@ -258,8 +261,9 @@ bool WebcamInterface::CreateMovieFile() {
         FSSpec spec = movieFolder;
         SetFSSpecName(&spec, name);
         std::string path = spec.folder + "/" + PascalToString(spec.name) + kMovieFileExtension;
-        SerResult created = movieWriter.Create(path, RectWidth(dim), RectHeight(dim), grabber->Samples(),
-                                               description, SerTimeFromUnixMicros(UtcMicrosecondsNow()));
+        SerResult created =
+            movieWriter.Create(path, RectWidth(dim), RectHeight(dim), grabber->Samples(), description,
+                               SerTimeFromUnixMicros(UtcMicrosecondsNow()), grabber->SampleBits());
         if (created.Ok()) {
             moviePath = path;
             return true;

@@ -2,6 +2,7 @@
 
 #include <fitsio.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -72,6 +73,12 @@ FitsReadResult ReadFitsPicture(const uint8_t* bytes, size_t size, FitsPictureDat
         fits_get_img_param(fits.file, 3, &bitpix, &axes, dims, &status);
     if (status != 0) return {FitsReadStatus::kNoImage, Reason(status)};
     if (axes < 2 || dims[0] <= 0 || dims[1] <= 0) return {FitsReadStatus::kNoImage, "no picture in the file"};
+    // CFITSIO reads past the end of a file in memory as zeros: a frame cut short in
+    // transit would pass for a dark one.
+    LONGLONG headerStart = 0, dataStart = 0, dataEnd = 0;
+    fits_get_hduaddrll(fits.file, &headerStart, &dataStart, &dataEnd, &status);
+    const LONGLONG needed = dataStart + static_cast<LONGLONG>(dims[0]) * dims[1] * (std::abs(bitpix) / 8);
+    if (status != 0 || needed > static_cast<LONGLONG>(size)) return {FitsReadStatus::kCutShort, "the file is cut short"};
     picture.width = static_cast<int>(dims[0]);
     picture.height = static_cast<int>(dims[1]);
     picture.bitsPerSample = bitpix == BYTE_IMG || bitpix == SBYTE_IMG ? 8 : 16;

@@ -21,7 +21,8 @@ struct FitsPictureData {
     int bayerOffsetY = 0;
 };
 
-enum class FitsReadStatus { kOk, kNotFits, kNoImage, kUnsupported };
+// kCutShort: the file ends before the last of its samples.
+enum class FitsReadStatus { kOk, kNotFits, kNoImage, kCutShort, kUnsupported };
 
 struct FitsReadResult {
     FitsReadStatus status = FitsReadStatus::kOk;
