@@ -26,6 +26,7 @@
 #include "tests/support/IndiServer.h"
 #include "tests/support/IsolatedSerialPorts.h"
 #include "tests/support/PreferencesFixture.h"
+#include "tests/support/SerFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -235,6 +236,42 @@ TEST_F(IndiCameraProgramTest, AFitsPictureOfTheCameraKeepsItsSixteenBitValues) {
     // Values no 8-bit picture could hold.
     EXPECT_GT(*std::max_element(fits.samples.begin(), fits.samples.end()), 255);
     EXPECT_EQ(fits.Text("INSTRUME"), kDevice);
+}
+
+TEST_F(IndiCameraProgramTest, AMovieOfTheCameraKeepsEachFrameOnceAtSixteenBits) {
+    StartServer();
+    Start();
+    ASSERT_TRUE(RunFrames(1));
+    TempFolder folder("scopecam-indi-ser");
+    app->GetWebcamInterface()->SetMovieFolder(folder.path());
+    const int64_t before = Camera()->FramesReceived();
+    app->GetWebcamInterface()->SaveMovie();
+    ASSERT_TRUE(app->GetWebcamInterface()->GetRecordingMovie());
+    ASSERT_TRUE(RunFrames(3));
+    // The last frame in: the one the recording ends with.
+    ASSERT_TRUE(RunUntil([&] { return app->GetWebcamInterface()->GetMovieFrames() > 0; }, 2s));
+    app->GetWebcamInterface()->SaveMovie();
+    ASSERT_FALSE(app->GetWebcamInterface()->GetRecordingMovie());
+    const int64_t received = Camera()->FramesReceived() - before;
+    const SerFile movie = SerFile::Read(app->GetWebcamInterface()->GetMoviePath());
+    ASSERT_TRUE(movie.read);
+    EXPECT_EQ(movie.bitsPerSample, 16u);
+    EXPECT_EQ(movie.colourId, 0u);
+    EXPECT_EQ(movie.width, static_cast<uint32_t>(kWidth));
+    EXPECT_EQ(movie.height, static_cast<uint32_t>(kHeight));
+    // Every frame that came in while recording, once (the last may still have been on
+    // its way when the recording stopped).
+    EXPECT_GE(static_cast<int64_t>(movie.frameCount), received - 1);
+    EXPECT_LE(static_cast<int64_t>(movie.frameCount), received);
+    ASSERT_EQ(movie.fileBytes, 178 + movie.frameBytes * movie.frameCount + 8 * movie.frameCount);
+    // The last frame holds the camera's values, little-endian.
+    const DeepFrame* deep = Camera()->DeepSamples();
+    ASSERT_NE(deep, nullptr);
+    const uint8_t* last = movie.Frame(movie.frameCount - 1);
+    size_t differing = 0;
+    for (size_t i = 0; i < deep->samples.size(); ++i)
+        differing += static_cast<uint16_t>(last[2 * i] | last[2 * i + 1] << 8) != deep->samples[i];
+    EXPECT_EQ(differing, 0u);
 }
 
 TEST_F(IndiCameraProgramTest, TheDriversBayerLayoutSetsTheDeBayerPattern) {
