@@ -142,6 +142,8 @@ int WebcamInterface::DoIdle() {
         if (grabber->Gone()) NoteCameraGone();
         return 0;
     }
+    // A camera that came back (an INDI device connected again) gets its title back.
+    if (result == CaptureResult::kFreshFrame && cameraGoneShown && !grabber->Gone()) NoteCameraBack();
     // In preview only a frame the camera delivered since the last pass is fresh: the
     // pipeline, the autoguider and the batch see each camera frame once.
     return result == CaptureResult::kFreshFrame ? 2 : 0;
@@ -155,6 +157,12 @@ void WebcamInterface::NoteCameraGone() {
     cameraGoneShown = true;
     std::fprintf(stderr, "scopecam: camera %s disconnected\n", grabber->Name().c_str());
     if (WindowPtr window = RawFrameWindow()) SetTitle(window, kCameraGoneTitle);
+}
+
+void WebcamInterface::NoteCameraBack() {
+    cameraGoneShown = false;
+    std::fprintf(stderr, "scopecam: camera %s is back\n", grabber->Name().c_str());
+    if (WindowPtr window = RawFrameWindow()) SetTitle(window, kRawFrameTitle);
 }
 
 // Each frame is written as the camera source hands it over, before the next one

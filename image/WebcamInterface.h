@@ -112,6 +112,7 @@ private:
     // The SER time of a capture time of the program's clock, never before the last.
     uint64_t MovieTimeOf(uint64_t captureMicros);
     void NoteCameraGone();
+    void NoteCameraBack();
     void ApplyKeptSettings();
     // The notices that wait for the raw frame window: frames cut, settings refused.
     void ShowPendingTitle();

@@ -114,10 +114,7 @@ void IndiCamera::HandleEvent(const IndiEvent& event) {
     if (event.property == kConnection) WatchConnection(event);
     if (event.property == kMainChipBlob && event.kind == Kind::kPropertyUpdated) TakeFrame(event);
     if (event.property == kColourFilter) NoteColourLayout();
-    if (event.property == kExposure && event.state == IndiState::kAlert && exposing) {
-        exposing = false;
-        NoteFault(device + " refused the exposure", false);
-    }
+    if (event.property == kExposure && event.state == IndiState::kAlert && exposing) NoteRefusedExposure();
     KeepExposing();
 }
 
@@ -150,6 +147,7 @@ void IndiCamera::NoteFault(const std::string& what, bool deviceGone) {
 void IndiCamera::TakeFrame(const IndiEvent& event) {
     if (event.state != IndiState::kOk || !event.blob || event.blob->empty()) return;
     exposing = false;
+    refusals = 0;
     if (event.blobFormat.find(".fits") != 0) {
         NoteFault(device + " sends frames as " + event.blobFormat + ", not FITS", false);
         return;
@@ -183,8 +181,19 @@ void IndiCamera::NoteColourLayout() {
     layout = LayoutOfBayerPattern(pattern, offsetX, offsetY);
 }
 
+// A driver may refuse an exposure asked for while it still finishes the last one: it
+// is asked again at once. Refused again, the observer is told, and it is asked once a
+// second until a frame comes.
+void IndiCamera::NoteRefusedExposure() {
+    exposing = false;
+    ++refusals;
+    refusedAt = MicrosecondsNow();
+    if (refusals >= 2) NoteFault(device + " refused the exposure", false);
+}
+
 void IndiCamera::KeepExposing() {
     if (!deviceConnected || properties.Find(kExposure) == nullptr) return;
+    if (!exposing && refusals >= 2 && MicrosecondsNow() - refusedAt < kRefusedRetryMicros) return;
     if (exposing) {
         const double running = static_cast<double>(MicrosecondsNow() - exposureStart) / 1e6;
         if (running < exposureSeconds + kLostFrameSeconds) return;

@@ -34,6 +34,8 @@ public:
     static constexpr int32_t kLongestExposureMillis = 60000;
     // An exposure whose frame has not come this long after its end is started again.
     static constexpr double kLostFrameSeconds = 30.0;
+    // How often an exposure the driver keeps refusing is asked for again.
+    static constexpr uint64_t kRefusedRetryMicros = 1000000;
     // The rows of the settings dialog that are the camera's own.
     static constexpr uint32_t kExposureControl = 1;
     static constexpr uint32_t kStretchControl = 2;
@@ -80,6 +82,7 @@ private:
     // Starts the next exposure when the device is ready and none runs (or the last one
     // never sent its frame).
     void KeepExposing();
+    void NoteRefusedExposure();
     void StartExposure();
     void NoteFault(const std::string& what, bool deviceGone);
     void DrawDelivered(const FrameTarget& target) const;
@@ -98,6 +101,9 @@ private:
     bool deviceConnected = false;
     bool exposing = false;
     uint64_t exposureStart = 0;
+    // Exposures refused since the last frame, and when the last was.
+    int refusals = 0;
+    uint64_t refusedAt = 0;
     bool gone = false;
     std::string fault;
     int64_t framesReceived = 0;

@@ -302,6 +302,25 @@ TEST_F(IndiCameraProgramTest, TheServerGoingAwayIsSaidInTheRawWindowAndTheProgra
     EXPECT_EQ(PascalToString(title), WebcamInterface::kCameraGoneTitle);
 }
 
+TEST_F(IndiCameraProgramTest, TheDeviceDisconnectingIsSaidAndItsFramesComeAgainWhenItIsBack) {
+    StartServer();
+    Start();
+    ASSERT_TRUE(RunFrames(1));
+    ASSERT_TRUE(server->Set(Property("CONNECTION.DISCONNECT=On")));
+    ASSERT_TRUE(RunUntil([&] { return Camera()->Gone(); }, 10s));
+    EXPECT_NE(Camera()->Fault().find("disconnected"), std::string::npos) << Camera()->Fault();
+    Str255 title;
+    GetWTitle(app->GetFrameWindowsGroup()->GetRawFrameWindow(), title);
+    EXPECT_EQ(PascalToString(title), WebcamInterface::kCameraGoneTitle);
+    ASSERT_TRUE(server->Set(Property("CONNECTION.CONNECT=On")));
+    EXPECT_TRUE(RunFrames(1)) << "no frames after the device came back";
+    EXPECT_FALSE(Camera()->Gone());
+    ASSERT_TRUE(RunUntil([&] {
+        GetWTitle(app->GetFrameWindowsGroup()->GetRawFrameWindow(), title);
+        return PascalToString(title) == WebcamInterface::kRawFrameTitle;
+    }, 2s)) << PascalToString(title);
+}
+
 TEST_F(IndiCameraProgramTest, AServerWithoutTheCameraLeavesTheProgramWithoutOne) {
     const int port = IndiServer::FreeLocalPort();
     ASSERT_GT(port, 0);
