@@ -3,6 +3,7 @@
 #include "app/PortAssignment.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include "app/CaptureChoice.h"
@@ -24,6 +25,9 @@ Rect QuarterOf(const Rect& r) { return MakeRect(0, 0, r.right / 4, r.bottom / 4)
 constexpr double kAmplifierLeadSeconds = 0.2;
 constexpr double kAlarmGraceSeconds = 2.0;
 
+// How long the no-camera dialog waits for the INDI server to show a camera.
+constexpr std::chrono::milliseconds kIndiCameraOfferWait{3000};
+
 }  // namespace
 
 MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
@@ -36,7 +40,8 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     // The no-camera dialog may offer the simulated sky in place of a camera.
     // Without a screen nobody can answer the no-camera dialog: the run goes on without.
     webcamInterface = new WebcamInterface(rawFrame, MakeCaptureSource(options, indiClient.get()),
-                                          [this] { return MakeSimulatedSkySource(options); }, !options.headless);
+                                          [this] { return MakeSimulatedSkySource(options); }, !options.headless,
+                                          [this] { return OfferIndiCamera(); });
     dataWindow = new DataWindow();
     serialInterface = new SerialInterface(dataWindow);
     autoGuider = new AutoGuider(serialInterface);
@@ -175,6 +180,16 @@ void MainObject::EndIndi() {
     if (serialInterface != nullptr) serialInterface->SetIndiMount(nullptr);
     indiMount.reset();
     indiClient.reset();
+}
+
+// The first camera the server shows, waited for a moment: the server was connected
+// to just before.
+WebcamInterface::OfferedCamera MainObject::OfferIndiCamera() {
+    if (!indiClient) return {};
+    const std::optional<IndiEvent> camera = indiClient->WaitForEvent(IsIndiCameraDriver, kIndiCameraOfferWait);
+    if (!camera) return {};
+    const std::string device = camera->device;
+    return {device, [this, device] { return std::make_unique<IndiCamera>(indiClient.get(), device); }};
 }
 
 // Each event goes to the mount and to an INDI camera.

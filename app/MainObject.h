@@ -144,6 +144,8 @@ private:
     void EndIndi();
     // Takes what the INDI server reported; the port of whatever loop waits is kept.
     void HandleIndiEvents();
+    // A camera of the INDI server for the no-camera dialog, or none.
+    WebcamInterface::OfferedCamera OfferIndiCamera();
     // The De-Bayer pattern follows the colour filter layout the camera tells.
     void FollowCameraBayerLayout(SampleLayout layout);
 

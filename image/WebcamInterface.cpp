@@ -38,14 +38,14 @@ bool AnswerQuitWithQuit(DialogPtr, EventRecord*, int16_t* itemHit) {
 }  // namespace
 
 WebcamInterface::WebcamInterface(GWorldWrapper* rawFrame, std::unique_ptr<CaptureSource> source,
-                                 SourceMaker simulatedSky, bool askWhenNoCamera)
+                                 SourceMaker simulatedSky, bool askWhenNoCamera, CameraOffer offerCamera)
     : grabber(std::move(source)), simulatedSky(std::move(simulatedSky)), rawFrame(rawFrame) {
     CtoPascal("Untitled", movieFileHeader);
     GetAppFSSpec(&movieFolder);
     if (!Init()) {
         SysBeep(1);
         if (askWhenNoCamera)
-            RunNoCameraDialog();
+            RunNoCameraDialog(offerCamera ? offerCamera() : OfferedCamera{});
         else
             std::fprintf(stderr, "scopecam: no camera; running without one (--camera sim: the simulated sky)\n");
     }
@@ -100,11 +100,22 @@ void WebcamInterface::ShowPendingTitle() {
     }
 }
 
-// Quit, go on without a camera, or (when it can be made) take the simulated sky.
-void WebcamInterface::RunNoCameraDialog() {
+// Quit, go on without a camera, or (when it can be made) take the simulated sky or the
+// INDI server's camera.
+void WebcamInterface::RunNoCameraDialog(const OfferedCamera& offered) {
     DialogPtr dialog = GetNewDialog(kNoCameraDialogId, nullptr, kInFront);
     if (dialog == nullptr) return;
     if (!simulatedSky) HideDialogItem(dialog, kSimulatedSkyItem);
+    const bool indiOffered = !offered.name.empty() && offered.make;
+    if (indiOffered) {
+        ControlHandle button = nullptr;
+        GetDialogItem(dialog, kIndiCameraItem, nullptr, &button, nullptr);
+        Str255 title;
+        CtoPascal(("INDI: " + offered.name).c_str(), title);
+        SetDialogItemText(button, title);
+    } else {
+        HideDialogItem(dialog, kIndiCameraItem);
+    }
     ShowWindow(GetDialogWindow(dialog));
     SetPort(GetDialogPort(dialog));
     SetDialogDefaultItem(dialog, kQuitItem);
@@ -112,12 +123,15 @@ void WebcamInterface::RunNoCameraDialog() {
     do {
         ModalDialog(AnswerQuitWithQuit, &item);
     } while (item != kQuitItem && item != kGoOnItem && !(item == kSimulatedSkyItem && simulatedSky) &&
-             !QuitRequested());
+             !(item == kIndiCameraItem && indiOffered) && !QuitRequested());
     DisposeDialog(dialog);
     if (item == kQuitItem || QuitRequested()) {
         MainObject::quit = true;
     } else if (item == kSimulatedSkyItem) {
         grabber = simulatedSky();
+        Init();
+    } else if (item == kIndiCameraItem) {
+        grabber = offered.make();
         Init();
     }
 }

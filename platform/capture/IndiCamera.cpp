@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Events.h"
@@ -35,6 +36,15 @@ bool ServerFault(const IndiEvent& event) {
 int32_t Millis(double seconds) { return static_cast<int32_t>(seconds * 1000.0 + 0.5); }
 
 }  // namespace
+
+bool IsIndiCameraDriver(const IndiEvent& event) {
+    // The driver's interface bits; 2 is a camera's.
+    constexpr int kCameraInterface = 2;
+    if (event.property != "DRIVER_INFO") return false;
+    for (const IndiElement& e : event.elements)
+        if (e.name == "DRIVER_INTERFACE") return (std::atoi(e.text.c_str()) & kCameraInterface) != 0;
+    return false;
+}
 
 bool ParseIndiCamera(const std::string& camera, std::string& device) {
     const size_t prefix = std::strlen(IndiCamera::kCameraPrefix);

@@ -113,6 +113,8 @@ private:
     std::unique_ptr<DeepFrame> delivered;
 };
 
+// Whether the event shows a camera driver: its DRIVER_INFO with the camera interface.
+bool IsIndiCameraDriver(const IndiEvent& event);
 // "indi:DEVICE" as the device's name; false for other camera names.
 bool ParseIndiCamera(const std::string& camera, std::string& device);
 // The colour layout a Bayer pattern name ("RGGB", ...) gives with the cell moved by

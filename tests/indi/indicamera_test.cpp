@@ -17,6 +17,7 @@
 #include "app/MainObject.h"
 #include "app/PictureFiles.h"
 #include "app/ProgramOptions.h"
+#include "app/Templates.h"
 #include "platform/capture/CameraSettingsDialog.h"
 #include "platform/capture/IndiCamera.h"
 #include "platform/host/HeadlessHost.h"
@@ -319,6 +320,30 @@ TEST_F(IndiCameraProgramTest, TheDeviceDisconnectingIsSaidAndItsFramesComeAgainW
         GetWTitle(app->GetFrameWindowsGroup()->GetRawFrameWindow(), title);
         return PascalToString(title) == WebcamInterface::kRawFrameTitle;
     }, 2s)) << PascalToString(title);
+}
+
+TEST_F(IndiCameraProgramTest, TheNoCameraDialogOffersTheServersCamera) {
+    StartServer();
+    RegisterAllTemplates();
+    DialogPtr probe = GetNewDialog(WebcamInterface::kNoCameraDialogId, nullptr, kInFront);
+    Rect box;
+    GetDialogItem(probe, WebcamInterface::kIndiCameraItem, nullptr, nullptr, &box);
+    const Point origin = GetDialogWindow(probe)->origin;
+    DisposeDialog(probe);
+    host_->PushMouseDown(Point{static_cast<int16_t>(origin.v + (box.top + box.bottom) / 2),
+                               static_cast<int16_t>(origin.h + (box.left + box.right) / 2)});
+    // Ends the dialog with Quit if the press found no camera to take.
+    host_->PushKeyDown(kReturnCharCode);
+    // No --headless: the dialog is asked (on the headless host); the webcam is not there.
+    app = std::make_unique<MainObject>(ParsedOptions(
+        {"--indi", "localhost:" + std::to_string(server->Port()), "--camera", "/nonexistent/video9"}));
+    gMainObject = app.get();
+    EXPECT_FALSE(MainObject::quit);
+    ASSERT_NE(Camera(), nullptr) << "the dialog did not offer the INDI camera";
+    EXPECT_EQ(Camera()->DeviceName(), kDevice);
+    ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kTestExposureMillis));
+    EXPECT_TRUE(RunFrames(1));
+    EXPECT_EQ(RectWidth(app->GetRawFrame()->GetDim()), kWidth);
 }
 
 TEST_F(IndiCameraProgramTest, AServerWithoutTheCameraLeavesTheProgramWithoutOne) {
