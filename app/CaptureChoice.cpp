@@ -1,5 +1,6 @@
 #include "app/CaptureChoice.h"
 
+#include "platform/capture/IndiCamera.h"
 #include "platform/capture/TestPatternSource.h"
 #include "platform/capture/V4L2Source.h"
 #include "sim/SimulatedCamera.h"
@@ -16,8 +17,9 @@ std::unique_ptr<CaptureSource> MakeSimulatedSkySource(const ProgramOptions& opti
     return std::make_unique<SimulatedCamera>(sky, mount, board);
 }
 
-std::unique_ptr<CaptureSource> MakeCaptureSource(const ProgramOptions& options) {
+std::unique_ptr<CaptureSource> MakeCaptureSource(const ProgramOptions& options, IndiClient* indi) {
     if (options.camera == "sim") return MakeSimulatedSkySource(options);
+    if (std::string device; ParseIndiCamera(options.camera, device)) return std::make_unique<IndiCamera>(indi, device);
     if (options.camera == "test") {
         if (options.frameWidth > 0) return std::make_unique<TestPatternSource>(options.frameWidth, options.frameHeight);
         return std::make_unique<TestPatternSource>();

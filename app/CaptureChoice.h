@@ -8,6 +8,10 @@
 #include "app/ProgramOptions.h"
 #include "platform/capture/CaptureSource.h"
 
-std::unique_ptr<CaptureSource> MakeCaptureSource(const ProgramOptions& options);
+class IndiClient;
+
+// An INDI camera (--camera indi:DEVICE) is reached through indi, the program's
+// server connection (null without --indi).
+std::unique_ptr<CaptureSource> MakeCaptureSource(const ProgramOptions& options, IndiClient* indi = nullptr);
 // The simulated sky at the options' frame size (640 x 480 when none is given).
 std::unique_ptr<CaptureSource> MakeSimulatedSkySource(const ProgramOptions& options);

@@ -88,7 +88,7 @@ void RegisterFileNamesDialog() {
 // 1 quit, 2 go on without a camera, 3 use the simulated sky instead (hidden when the
 // program cannot make it).
 void RegisterNoCameraDialog() {
-    DialogTemplate t = Modal(131, "No Camera", 440, 150);
+    DialogTemplate t = Modal(131, "No Camera", 440, 180);
     t.items = {
         Button(MakeRect(350, 110, 420, 132), "Quit"),
         Button(MakeRect(170, 110, 340, 132), "Go On Without Camera"),
@@ -97,6 +97,8 @@ void RegisterNoCameraDialog() {
               "No camera could be started. Quit scopecam, go on without a camera (the "
               "menus, keys, serial control and windows keep working), or watch the "
               "simulated sky instead."),
+        // A camera of the INDI server, named by the program; hidden when none is there.
+        Button(MakeRect(20, 142, 420, 164), "INDI Camera"),
     };
     RegisterDialogTemplate(t);
 }
@@ -150,7 +152,7 @@ void RegisterPixelScaleDialog() {
 // 1 Done, 2 Connect, 3 Disconnect, 4 the server (HOST or HOST:PORT), 5 the
 // connection's state.
 void RegisterIndiServerDialog() {
-    DialogTemplate t = Modal(134, "INDI Server", 440, 170);
+    DialogTemplate t = Modal(142, "INDI Server", 440, 170);
     t.cancelItem = 1;
     t.items = {
         Button(MakeRect(350, 130, 420, 152), "Done"),

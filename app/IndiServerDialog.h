@@ -1,4 +1,4 @@
-// Dialog 134, Misc > INDI Server...: the state of the connection to the INDI server,
+// Dialog 142, Misc > INDI Server...: the state of the connection to the INDI server,
 // kept up to date while the dialog is open, a HOST or HOST:PORT field, and Connect and
 // Disconnect buttons that act at once (the dialog stays open to show what follows).
 #pragma once
@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-constexpr int16_t kIndiServerDialogId = 134;
+constexpr int16_t kIndiServerDialogId = 142;
 
 struct IndiServerDialogActions {
     // The connection's state as the observer reads it ("Not connected"...).

@@ -3,11 +3,13 @@
 #include "app/PortAssignment.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 
 #include "app/CaptureChoice.h"
 #include "app/PrefFile.h"
 #include "app/Templates.h"
+#include "platform/capture/IndiCamera.h"
 #include "platform/Menus.h"
 #include "processing/ImageProcs.h"
 #include "processing/StarCentroid.h"
@@ -25,6 +27,9 @@ Rect QuarterOf(const Rect& r) { return MakeRect(0, 0, r.right / 4, r.bottom / 4)
 constexpr double kAmplifierLeadSeconds = 0.2;
 constexpr double kAlarmGraceSeconds = 2.0;
 
+// How long the no-camera dialog waits for the INDI server to show a camera.
+constexpr std::chrono::milliseconds kIndiCameraOfferWait{3000};
+
 }  // namespace
 
 MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
@@ -32,10 +37,13 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     SetQuitRequestFlag(&quit);
     ToolBoxInit();
     rawFrame = new GWorldWrapper(32, MakeRect(0, 0, 640, 480), -1);
+    // An INDI camera opens through the server connection.
+    OpenIndiClient();
     // The no-camera dialog may offer the simulated sky in place of a camera.
     // Without a screen nobody can answer the no-camera dialog: the run goes on without.
-    webcamInterface = new WebcamInterface(rawFrame, MakeCaptureSource(options),
-                                          [this] { return MakeSimulatedSkySource(options); }, !options.headless);
+    webcamInterface = new WebcamInterface(rawFrame, MakeCaptureSource(options, indiClient.get()),
+                                          [this] { return MakeSimulatedSkySource(options); }, !options.headless,
+                                          [this] { return OfferIndiCamera(); });
     dataWindow = new DataWindow();
     serialInterface = new SerialInterface(dataWindow);
     autoGuider = new AutoGuider(serialInterface);
@@ -101,6 +109,7 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
         if (CaptureSource* source = webcamInterface->GetSource()) {
             camera.samples = source->Samples();
             camera.facts = source->Facts();
+            camera.deepFrame = source->DeepSamples();
         }
         return camera;
     });
@@ -152,16 +161,25 @@ MainObject::~MainObject() {
     delete rawFrameProcessor;
 }
 
-void MainObject::StartIndi() {
+// The client alone, early: an INDI camera opens through it before the windows exist.
+void MainObject::OpenIndiClient() {
     if (options.indiHost.empty()) return;
+    indiClient = std::make_unique<IndiClient>();
+    indiClient->Connect(options.indiHost, options.indiPort);
+}
+
+// The server of --indi was asked for when the client was made; the link follows that
+// connection from here and tries again when it is lost.
+void MainObject::StartIndi() {
+    if (!indiClient) return;
     MakeIndi();
-    indiLink->Connect(options.indiHost, options.indiPort);
+    indiLink->Follow(options.indiHost, options.indiPort);
     if (!options.indiMountDevice.empty()) indiMount->Assign(options.indiMountDevice);
 }
 
 void MainObject::MakeIndi() {
-    if (indiClient) return;
-    indiClient = std::make_unique<IndiClient>();
+    if (indiMount) return;
+    if (!indiClient) indiClient = std::make_unique<IndiClient>();
     indiMount = std::make_unique<IndiMount>(indiClient.get(), dataWindow);
     indiDevices = std::make_unique<IndiDevices>();
     indiLink = std::make_unique<IndiServerLink>(indiClient.get(), dataWindow);
@@ -199,22 +217,34 @@ void MainObject::EndIndi() {
     indiClient.reset();
 }
 
+// The first camera the server shows, waited for a moment: the server was connected
+// to just before.
+WebcamInterface::OfferedCamera MainObject::OfferIndiCamera() {
+    if (!indiClient) return {};
+    const std::optional<IndiEvent> camera = indiClient->WaitForEvent(IsIndiCameraDriver, kIndiCameraOfferWait);
+    if (!camera) return {};
+    const std::string device = camera->device;
+    return {device, [this, device] { return std::make_unique<IndiCamera>(indiClient.get(), device); }};
+}
+
 void MainObject::HandleIndiEvents() {
     if (!indiClient) return;
     GrafPtr port;
     GetPort(&port);
-    for (const IndiEvent& event : indiClient->TakeEvents()) DispatchIndiEvent(event);
+    IndiCamera* camera = dynamic_cast<IndiCamera*>(webcamInterface ? webcamInterface->GetSource() : nullptr);
+    for (const IndiEvent& event : indiClient->TakeEvents()) DispatchIndiEvent(event, camera);
     indiLink->RetryIfDue(TickCount());
+    if (camera) FollowCameraBayerLayout(camera->Samples());
     SetPort(port);
 }
 
 // The link first (a failed new attempt is not news to anyone else), then the device
 // list, then the devices the program drives.
-void MainObject::DispatchIndiEvent(const IndiEvent& event) {
+void MainObject::DispatchIndiEvent(const IndiEvent& event, IndiCamera* camera) {
     if (!indiLink->HandleEvent(event)) return;
     indiDevices->HandleEvent(event);
     indiMount->HandleEvent(event);
-    // An INDI camera takes each event here too.
+    if (camera) camera->HandleEvent(event);
 }
 
 // Platform start-up: the arrow cursor, the templates, and the quit signals (the

@@ -24,6 +24,8 @@
 #include "platform/services/IndiClient.h"
 #include "processing/RawFrameProcessor.h"
 
+class IndiCamera;
+
 class MainObject {
 public:
     explicit MainObject(const ProgramOptions& options = ProgramOptions{});
@@ -152,7 +154,10 @@ private:
     void HandleArrowKeyDown(char c, const EventRecord& event);
     // Stops the manual moves whose arrow key is still down, as their release would.
     void StopHeldManualMoves();
-    // With --indi: connects to the server, its mount ready to take the mount function
+    // With --indi: makes the server connection and starts connecting (before the
+    // camera, which may be one of the server's).
+    void OpenIndiClient();
+    // With --indi: the server's mount ready to take the mount function
     // (given to the --mount indi: device at once), the loop woken by the server's news.
     void StartIndi();
     // The INDI mount gives up the mount function, then goes with its connection, whose
@@ -162,11 +167,16 @@ private:
     // A lost connection is tried again here when its time comes.
     void HandleIndiEvents();
     // Hands one event of the server to each part of the program that follows it.
-    void DispatchIndiEvent(const IndiEvent& event);
-    // The client, its mount, the devices and the link, made once in a run.
+    void DispatchIndiEvent(const IndiEvent& event, IndiCamera* camera);
+    // The mount, the devices and the link (and the client, when --indi made none),
+    // made once in a run.
     void MakeIndi();
     // Misc > INDI Server...
     void DoIndiServerDialog();
+    // A camera of the INDI server for the no-camera dialog, or none.
+    WebcamInterface::OfferedCamera OfferIndiCamera();
+    // The De-Bayer pattern follows the colour filter layout the camera tells.
+    void FollowCameraBayerLayout(SampleLayout layout);
 
     SerialInterface* serialInterface = nullptr;
     WebcamInterface* webcamInterface = nullptr;
@@ -221,6 +231,8 @@ private:
     std::unique_ptr<IndiDevices> indiDevices;
     std::unique_ptr<IndiServerLink> indiLink;
     bool waitingForNextPass = false;
+    // The camera's layout the De-Bayer pattern last followed.
+    SampleLayout followedCameraLayout = SampleLayout::kColour;
 };
 
 extern MainObject* gMainObject;

@@ -317,6 +317,16 @@ void MainObject::HandleDebayerizeChoice(short item) {
     }
 }
 
+// A camera that tells its colour filter layout picks the De-Bayer menu's pattern item,
+// as if the observer had chosen it, each time the layout it tells changes.
+void MainObject::FollowCameraBayerLayout(SampleLayout layout) {
+    if (layout == followedCameraLayout) return;
+    followedCameraLayout = layout;
+    if (!IsBayerLayout(layout)) return;
+    const int index = static_cast<int>(layout) - static_cast<int>(SampleLayout::kBayerGRBG);
+    HandleDebayerizeChoice(static_cast<short>(kBayerPatternItemBase + index));
+}
+
 void MainObject::HandleMiscChoice(short item) {
     switch (item) {
         case 1:

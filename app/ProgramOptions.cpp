@@ -109,7 +109,13 @@ bool ParseBayer(std::string_view text, SampleLayout& out) {
 constexpr float kDemoBlackLevel = -3.0f;
 constexpr uint32_t kDemoSkySeed = 4;
 
-bool KnownCamera(std::string_view camera) { return camera == "sim" || camera == "test" || camera.starts_with("/"); }
+// An INDI camera is named after the prefix: "indi:CCD Simulator".
+constexpr std::string_view kIndiCameraPrefix = "indi:";
+
+bool KnownCamera(std::string_view camera) {
+    if (camera.starts_with(kIndiCameraPrefix)) return camera.size() > kIndiCameraPrefix.size();
+    return camera == "sim" || camera == "test" || camera.starts_with("/");
+}
 
 }  // namespace
 
@@ -146,7 +152,8 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
             const char* v = needValue(arg);
             if (v == nullptr) return false;
             if (!KnownCamera(v)) {
-                error = "--camera takes a device path (/dev/videoN), sim or test, not '" + std::string(v) + "'";
+                error = "--camera takes a device path (/dev/videoN), sim, test or indi:DEVICE, not '" + std::string(v) +
+                        "'";
                 return false;
             }
             options.camera = v;
@@ -299,6 +306,10 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
         error = "--mount indi:" + options.indiMountDevice + " needs --indi HOST[:PORT]";
         return false;
     }
+    if (options.camera.starts_with(kIndiCameraPrefix) && options.indiHost.empty()) {
+        error = "--camera " + options.camera + " needs --indi HOST[:PORT]";
+        return false;
+    }
     return true;
 }
 
@@ -309,7 +320,8 @@ std::string ProgramUsage() {
            "  --frames N        quit after N idle passes\n"
            "  --snapshot DIR    at the end, write every visible window to DIR as PNG\n"
            "  --camera CAMERA   /dev/videoN: that webcam (default: the first webcam found);\n"
-           "                    sim: the simulated sky; test: a moving test pattern\n"
+           "                    sim: the simulated sky; test: a moving test pattern;\n"
+           "                    indi:DEVICE: that camera of the --indi server\n"
            "  --frame-size WxH  the frame size to ask of the camera (the sky: 640x480)\n"
            "  --sky-seed N      the simulated sky's star field (default 1)\n"
            "  --focus-error PX  the simulated sky's defocus blur in pixels (default 0)\n"

@@ -9,12 +9,16 @@
 IndiServerLink::IndiServerLink(IndiClient* indiClient, DataWindow* window) : client(indiClient), dataWindow(window) {}
 
 void IndiServerLink::Connect(const std::string& serverHost, int serverPort) {
+    Follow(serverHost, serverPort);
+    client->Connect(host, port);
+}
+
+void IndiServerLink::Follow(const std::string& serverHost, int serverPort) {
     host = serverHost;
     port = serverPort;
     state = State::kConnecting;
     wasConnected = false;
     lastAttemptTick = TickCount();
-    client->Connect(host, port);
 }
 
 void IndiServerLink::Disconnect() {

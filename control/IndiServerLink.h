@@ -23,6 +23,8 @@ public:
     IndiServerLink(IndiClient* client, DataWindow* dataWindow);
 
     void Connect(const std::string& host, int port);
+    // Follows a connection to host:port the client was already asked to make.
+    void Follow(const std::string& host, int port);
     // Closes the connection and gives up the attempts.
     void Disconnect();
     // Takes one event of the server before the devices see it. False for the failure

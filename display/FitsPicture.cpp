@@ -37,6 +37,16 @@ FitsImage FitsImageOfFrame(GWorldWrapper& frame, SampleLayout samples) {
     return image;
 }
 
+FitsImage FitsImageOfDeepFrame(const DeepFrame& frame) {
+    FitsImage image;
+    image.width = frame.width;
+    image.height = frame.height;
+    image.planes = 1;
+    image.bitsPerSample = 16;
+    image.samples = frame.samples;
+    return image;
+}
+
 std::string BayerPatternName(SampleLayout samples) {
     switch (samples) {
         case SampleLayout::kBayerGRBG: return "GRBG";

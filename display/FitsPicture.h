@@ -12,6 +12,9 @@
 // The 8-bit samples of the whole frame.
 FitsImage FitsImageOfFrame(GWorldWrapper& frame, SampleLayout samples);
 
+// A camera's deep frame as it gave it: one plane of 16-bit samples.
+FitsImage FitsImageOfDeepFrame(const DeepFrame& frame);
+
 // The colour filter cell at the top-left sample of a raw mosaic ("GRBG", "RGGB",
 // "BGGR", "GBRG"), which is the first sample of a top-down file; "" for other frames.
 std::string BayerPatternName(SampleLayout samples);

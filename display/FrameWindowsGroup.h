@@ -210,6 +210,9 @@ public:
     struct PictureCamera {
         SampleLayout samples = SampleLayout::kColour;
         CameraFacts facts;
+        // The present frame at the camera's own depth, when it is deeper than 8 bits:
+        // the present frame's picture keeps these values.
+        const DeepFrame* deepFrame = nullptr;
     };
     void SetPictureCamera(std::function<PictureCamera()> camera) { pictureCamera = std::move(camera); }
 

@@ -129,7 +129,9 @@ PictFileResult FrameWindowsGroup::SavePresentPicture(double seconds, int numberI
     if (WritesPict(savePictureFormat)) picture.picture = RecordPresentPicture();
     FitsImage image;
     if (WritesFits(savePictureFormat)) {
-        image = FitsImageOfFrame(SavedFrame(), pictureCamera().samples);
+        const PictureCamera camera = pictureCamera();
+        const DeepFrame* deep = SavesKeptExposure() ? nullptr : camera.deepFrame;
+        image = deep ? FitsImageOfDeepFrame(*deep) : FitsImageOfFrame(SavedFrame(), camera.samples);
         picture.image = &image;
         picture.header = FitsHeaderOfSave(seconds, numberInBatch);
     }

@@ -38,14 +38,14 @@ bool AnswerQuitWithQuit(DialogPtr, EventRecord*, int16_t* itemHit) {
 }  // namespace
 
 WebcamInterface::WebcamInterface(GWorldWrapper* rawFrame, std::unique_ptr<CaptureSource> source,
-                                 SourceMaker simulatedSky, bool askWhenNoCamera)
+                                 SourceMaker simulatedSky, bool askWhenNoCamera, CameraOffer offerCamera)
     : grabber(std::move(source)), simulatedSky(std::move(simulatedSky)), rawFrame(rawFrame) {
     CtoPascal("Untitled", movieFileHeader);
     GetAppFSSpec(&movieFolder);
     if (!Init()) {
         SysBeep(1);
         if (askWhenNoCamera)
-            RunNoCameraDialog();
+            RunNoCameraDialog(offerCamera ? offerCamera() : OfferedCamera{});
         else
             std::fprintf(stderr, "scopecam: no camera; running without one (--camera sim: the simulated sky)\n");
     }
@@ -100,11 +100,22 @@ void WebcamInterface::ShowPendingTitle() {
     }
 }
 
-// Quit, go on without a camera, or (when it can be made) take the simulated sky.
-void WebcamInterface::RunNoCameraDialog() {
+// Quit, go on without a camera, or (when it can be made) take the simulated sky or the
+// INDI server's camera.
+void WebcamInterface::RunNoCameraDialog(const OfferedCamera& offered) {
     DialogPtr dialog = GetNewDialog(kNoCameraDialogId, nullptr, kInFront);
     if (dialog == nullptr) return;
     if (!simulatedSky) HideDialogItem(dialog, kSimulatedSkyItem);
+    const bool indiOffered = !offered.name.empty() && offered.make;
+    if (indiOffered) {
+        ControlHandle button = nullptr;
+        GetDialogItem(dialog, kIndiCameraItem, nullptr, &button, nullptr);
+        Str255 title;
+        CtoPascal(("INDI: " + offered.name).c_str(), title);
+        SetDialogItemText(button, title);
+    } else {
+        HideDialogItem(dialog, kIndiCameraItem);
+    }
     ShowWindow(GetDialogWindow(dialog));
     SetPort(GetDialogPort(dialog));
     SetDialogDefaultItem(dialog, kQuitItem);
@@ -112,12 +123,15 @@ void WebcamInterface::RunNoCameraDialog() {
     do {
         ModalDialog(AnswerQuitWithQuit, &item);
     } while (item != kQuitItem && item != kGoOnItem && !(item == kSimulatedSkyItem && simulatedSky) &&
-             !QuitRequested());
+             !(item == kIndiCameraItem && indiOffered) && !QuitRequested());
     DisposeDialog(dialog);
     if (item == kQuitItem || QuitRequested()) {
         MainObject::quit = true;
     } else if (item == kSimulatedSkyItem) {
         grabber = simulatedSky();
+        Init();
+    } else if (item == kIndiCameraItem) {
+        grabber = offered.make();
         Init();
     }
 }
@@ -142,6 +156,8 @@ int WebcamInterface::DoIdle() {
         if (grabber->Gone()) NoteCameraGone();
         return 0;
     }
+    // A camera that came back (an INDI device connected again) gets its title back.
+    if (result == CaptureResult::kFreshFrame && cameraGoneShown && !grabber->Gone()) NoteCameraBack();
     // In preview only a frame the camera delivered since the last pass is fresh: the
     // pipeline, the autoguider and the batch see each camera frame once.
     return result == CaptureResult::kFreshFrame ? 2 : 0;
@@ -157,6 +173,12 @@ void WebcamInterface::NoteCameraGone() {
     if (WindowPtr window = RawFrameWindow()) SetTitle(window, kCameraGoneTitle);
 }
 
+void WebcamInterface::NoteCameraBack() {
+    cameraGoneShown = false;
+    std::fprintf(stderr, "scopecam: camera %s is back\n", grabber->Name().c_str());
+    if (WindowPtr window = RawFrameWindow()) SetTitle(window, kRawFrameTitle);
+}
+
 // Each frame is written as the camera source hands it over, before the next one
 // overwrites the raw frame buffer; a write the disk refuses ends the recording with
 // the frames it has.
@@ -167,7 +189,10 @@ int WebcamInterface::RecordFrames() {
     const CaptureBatch batch = grabber->DeliverEach(target, [&](uint64_t captureMicros) {
         // A frame the camera held from before the start belongs to the preview.
         if (captureMicros < recordingStart) return true;
-        SerResult written = movieWriter.WriteFrame(target, MovieTimeOf(captureMicros));
+        // A deep camera's movie keeps its own samples.
+        const DeepFrame* deep = movieWriter.BitsPerSample() > 8 ? grabber->DeepSamples() : nullptr;
+        SerResult written = deep ? movieWriter.WriteSamples(*deep, MovieTimeOf(captureMicros))
+                                 : movieWriter.WriteFrame(target, MovieTimeOf(captureMicros));
         if (written.Ok()) return true;
         std::fprintf(stderr, "scopecam: %s: %s\n", moviePath.c_str(), written.Describe().c_str());
         writeFailed = true;
@@ -258,8 +283,9 @@ bool WebcamInterface::CreateMovieFile() {
         FSSpec spec = movieFolder;
         SetFSSpecName(&spec, name);
         std::string path = spec.folder + "/" + PascalToString(spec.name) + kMovieFileExtension;
-        SerResult created = movieWriter.Create(path, RectWidth(dim), RectHeight(dim), grabber->Samples(),
-                                               description, SerTimeFromUnixMicros(UtcMicrosecondsNow()));
+        SerResult created =
+            movieWriter.Create(path, RectWidth(dim), RectHeight(dim), grabber->Samples(), description,
+                               SerTimeFromUnixMicros(UtcMicrosecondsNow()), grabber->SampleBits());
         if (created.Ok()) {
             moviePath = path;
             return true;

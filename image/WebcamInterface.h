@@ -23,6 +23,13 @@
 class WebcamInterface {
 public:
     using SourceMaker = std::function<std::unique_ptr<CaptureSource>()>;
+    // A camera the no-camera dialog may offer (one of the INDI server's): its name, ""
+    // for none, and the maker of its source.
+    struct OfferedCamera {
+        std::string name;
+        SourceMaker make;
+    };
+    using CameraOffer = std::function<OfferedCamera()>;
 
     static constexpr int16_t kFileNamesDialogId = 130;
     static constexpr int16_t kNoCameraDialogId = 131;
@@ -30,6 +37,7 @@ public:
     static constexpr int16_t kQuitItem = 1;
     static constexpr int16_t kGoOnItem = 2;
     static constexpr int16_t kSimulatedSkyItem = 3;
+    static constexpr int16_t kIndiCameraItem = 5;
     // The most names tried in turn for a movie file before giving up.
     static constexpr int kMostNameTries = 1000;
 
@@ -49,8 +57,9 @@ public:
     // camera starts: one beep and the no-camera dialog, or, when askWhenNoCamera is
     // false (a run without a screen, where nobody could answer it), a line on stderr
     // and the program goes on without a camera.
+    // offerCamera, when given, names a camera of the INDI server for the dialog.
     WebcamInterface(GWorldWrapper* rawFrame, std::unique_ptr<CaptureSource> source, SourceMaker simulatedSky = {},
-                    bool askWhenNoCamera = true);
+                    bool askWhenNoCamera = true, CameraOffer offerCamera = {});
     ~WebcamInterface();
     WebcamInterface(const WebcamInterface&) = delete;
     WebcamInterface& operator=(const WebcamInterface&) = delete;
@@ -98,7 +107,7 @@ public:
     static std::string DroppedFramesTitle(int64_t dropped);
 
 private:
-    void RunNoCameraDialog();
+    void RunNoCameraDialog(const OfferedCamera& offered);
     void StartRecording();
     void StopRecording();
     // Creates the movie file under the next free name; false when none could be made.
@@ -112,6 +121,7 @@ private:
     // The SER time of a capture time of the program's clock, never before the last.
     uint64_t MovieTimeOf(uint64_t captureMicros);
     void NoteCameraGone();
+    void NoteCameraBack();
     void ApplyKeptSettings();
     // The notices that wait for the raw frame window: frames cut, settings refused.
     void ShowPendingTitle();

@@ -45,6 +45,17 @@ enum class SampleLayout { kColour, kMono, kBayerGRBG, kBayerRGGB, kBayerBGGR, kB
 
 inline bool IsBayerLayout(SampleLayout s) { return s >= SampleLayout::kBayerGRBG; }
 
+// A frame of a camera deeper than 8 bits, at its own depth, one raw sample a pixel
+// (grey or a colour mosaic), rows from the top: what pictures and movies keep of it
+// beside the 8-bit frame the screen shows.
+struct DeepFrame {
+    int width = 0;
+    int height = 0;
+    // The camera's bit depth (9..16); the samples are its values as it gave them.
+    int bitsPerSample = 16;
+    std::vector<uint16_t> samples;
+};
+
 // What a camera says of itself, for the headers of the pictures it takes: its model,
 // the time one of its frames gathers light (0 when it does not say), and its pixel size
 // and gain where it tells them.
@@ -86,6 +97,12 @@ public:
     // clock time (MicrosecondsNow) of the next frame not yet delivered (0: unknown).
     virtual int FrameReadyDescriptor() const { return -1; }
     virtual uint64_t NextFrameMicros() const { return 0; }
+    // The deep samples of the frame the last Deliver wrote (each frame taken by
+    // DeliverEach, while take runs), or null: a camera of 8 bits, or none delivered.
+    virtual const DeepFrame* DeepSamples() const { return nullptr; }
+    // The bits a sample of the camera's frames carries: 8, or up to 16 for cameras
+    // whose frames come with DeepSamples.
+    virtual int SampleBits() const { return 8; }
     // The camera's settings, read afresh; none by default.
     virtual std::vector<CameraControl> Controls() { return {}; }
     // Changes one setting at once; false when the camera refuses it.

@@ -120,28 +120,32 @@ SerResult SerWriter::Fail(SerError error, int systemError) {
 }
 
 SerResult SerWriter::Create(const std::string& path, int width, int height, SampleLayout samples,
-                            const SerDescription& description, uint64_t startTime) {
+                            const SerDescription& description, uint64_t startTime, int bitsPerSample) {
     if (IsOpen()) return {SerError::kCannotCreate, EBUSY};
-    if (width <= 0 || height <= 0) return {SerError::kWrongSize, 0};
+    if (width <= 0 || height <= 0 || bitsPerSample < 8 || bitsPerSample > 16) return {SerError::kWrongSize, 0};
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return {errno == EEXIST ? SerError::kExists : SerError::kCannotCreate, errno};
     fd_ = fd;
     path_ = path;
     width_ = width;
     height_ = height;
-    planes_ = samples == SampleLayout::kColour ? 3 : 1;
+    // Deep samples are one a pixel, whatever the layout says.
+    planes_ = samples == SampleLayout::kColour && bitsPerSample == 8 ? 3 : 1;
+    bitsPerSample_ = bitsPerSample;
     frameCount_ = 0;
     firstError_ = {};
     refusing_ = false;
     times_.clear();
-    frameBytes_.assign(static_cast<size_t>(width) * height * planes_, 0);
+    frameBytes_.assign(static_cast<size_t>(width) * height * planes_ * (bitsPerSample > 8 ? 2 : 1), 0);
 
     uint8_t header[kSerHeaderBytes] = {};
     std::memcpy(header, "LUCAM-RECORDER", 14);
     PutLittle32(header + kColourIdAt, static_cast<uint32_t>(SerColourFor(samples)));
     PutLittle32(header + kWidthAt, static_cast<uint32_t>(width));
     PutLittle32(header + kHeightAt, static_cast<uint32_t>(height));
-    PutLittle32(header + kBitsAt, 8);
+    // The byte-order field stays 0 with little-endian samples, as the readers of
+    // 16-bit movies take it.
+    PutLittle32(header + kBitsAt, static_cast<uint32_t>(bitsPerSample));
     PutText(header + kObserverAt, description.observer);
     PutText(header + kInstrumentAt, description.instrument);
     PutText(header + kTelescopeAt, description.telescope);
@@ -171,8 +175,25 @@ void SerWriter::PackFrame(const FrameTarget& frame) {
 
 SerResult SerWriter::WriteFrame(const FrameTarget& frame, uint64_t time) {
     if (!IsOpen() || refusing_) return {SerError::kNotOpen, 0};
-    if (frame.width != width_ || frame.height != height_ || frame.base == nullptr) return {SerError::kWrongSize, 0};
+    if (frame.width != width_ || frame.height != height_ || frame.base == nullptr || bitsPerSample_ > 8)
+        return {SerError::kWrongSize, 0};
     PackFrame(frame);
+    return WritePacked(time);
+}
+
+SerResult SerWriter::WriteSamples(const DeepFrame& frame, uint64_t time) {
+    if (!IsOpen() || refusing_) return {SerError::kNotOpen, 0};
+    const size_t count = static_cast<size_t>(width_) * height_;
+    if (frame.width != width_ || frame.height != height_ || frame.samples.size() < count || bitsPerSample_ == 8)
+        return {SerError::kWrongSize, 0};
+    for (size_t i = 0; i < count; ++i) {
+        frameBytes_[2 * i] = static_cast<uint8_t>(frame.samples[i]);
+        frameBytes_[2 * i + 1] = static_cast<uint8_t>(frame.samples[i] >> 8);
+    }
+    return WritePacked(time);
+}
+
+SerResult SerWriter::WritePacked(uint64_t time) {
     const uint64_t at = kSerHeaderBytes + static_cast<uint64_t>(frameCount_) * frameBytes_.size();
     int systemError = 0;
     if (!WriteAt(frameBytes_.data(), frameBytes_.size(), at, systemError)) {

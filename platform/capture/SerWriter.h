@@ -76,12 +76,17 @@ public:
     // Creates the file for frames of the given size; startTime is the recording's
     // start (UTC, SER time). The samples say how frames are packed: colour as R, G, B;
     // mono and Bayer as the one raw sample of each pixel (its green byte).
+    // bitsPerSample above 8 (up to 16) makes a movie of 16-bit little-endian samples, one
+    // a pixel, whose frames come with WriteSamples.
     SerResult Create(const std::string& path, int width, int height, SampleLayout samples,
-                     const SerDescription& description, uint64_t startTime);
+                     const SerDescription& description, uint64_t startTime, int bitsPerSample = 8);
     // Appends one frame (32-bit pixels, unused, red, green, blue) taken at time (UTC,
     // SER time). After a failed write the file is cut back to its whole frames and
     // every later frame is refused.
     SerResult WriteFrame(const FrameTarget& frame, uint64_t time);
+    // Appends one frame of a movie of more than 8 bits: the camera's own samples.
+    SerResult WriteSamples(const DeepFrame& frame, uint64_t time);
+    int BitsPerSample() const { return bitsPerSample_; }
     // Brings the file up to date with the frames written so far: the frames sent to
     // the disk (waiting for it), then the trailer of their times after the last frame
     // and their count in the header, which start on their way. Until the next frame the file is a whole movie of them; after it, a
@@ -103,6 +108,8 @@ public:
 private:
     SerResult Fail(SerError error, int systemError);
     void PackFrame(const FrameTarget& frame);
+    // Writes the packed frame after the last one.
+    SerResult WritePacked(uint64_t time);
     bool WriteAt(const void* bytes, size_t count, uint64_t offset, int& systemError);
     // The times of the frames written, after the last of them.
     bool WriteTimes(int& systemError);
@@ -115,6 +122,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int planes_ = 0;
+    int bitsPerSample_ = 8;
     int32_t frameCount_ = 0;
     SerResult firstError_;
     bool refusing_ = false;

@@ -29,21 +29,54 @@ IndiState StateOf(IPState state) {
     }
 }
 
-// Numbers, switches and texts that spell numbers matter to the program; other
-// properties (lights, blobs) arrive without elements.
+// Numbers, switches and texts (with the number a text spells) with their elements;
+// lights arrive without, BLOBs with their first element's bytes (see BlobOf).
 std::vector<IndiElement> ElementsOf(INDI::Property property) {
     std::vector<IndiElement> elements;
     if (auto* numbers = property.getNumber()) {
-        for (auto& widget : *numbers) elements.push_back({widget.getName(), widget.getValue(), false});
+        for (auto& widget : *numbers) {
+            IndiElement element{widget.getName(), widget.getValue(), false};
+            element.label = widget.getLabel();
+            element.minimum = widget.getMin();
+            element.maximum = widget.getMax();
+            element.step = widget.getStep();
+            elements.push_back(std::move(element));
+        }
     } else if (auto* switches = property.getSwitch()) {
-        for (auto& widget : *switches) elements.push_back({widget.getName(), 0.0, widget.getState() == ISS_ON});
+        for (auto& widget : *switches) {
+            IndiElement element{widget.getName(), 0.0, widget.getState() == ISS_ON};
+            element.label = widget.getLabel();
+            elements.push_back(std::move(element));
+        }
     } else if (auto* texts = property.getText()) {
         for (auto& widget : *texts) {
             const char* text = widget.getText();
-            elements.push_back({widget.getName(), text != nullptr ? std::strtod(text, nullptr) : 0.0, false});
+            IndiElement element{widget.getName(), text != nullptr ? std::strtod(text, nullptr) : 0.0, false};
+            element.text = text != nullptr ? text : "";
+            element.label = widget.getLabel();
+            elements.push_back(std::move(element));
         }
     }
     return elements;
+}
+
+IndiEvent::Type TypeOf(INDI::Property property) {
+    if (property.getNumber()) return IndiEvent::Type::kNumber;
+    if (property.getSwitch()) return IndiEvent::Type::kSwitch;
+    if (property.getText()) return IndiEvent::Type::kText;
+    if (property.getBLOB()) return IndiEvent::Type::kBlob;
+    return IndiEvent::Type::kOther;
+}
+
+// The bytes of a BLOB property's first element that came with this update.
+void CopyBlob(INDI::Property property, IndiEvent& event) {
+    auto* blobs = property.getBLOB();
+    if (blobs == nullptr || blobs->count() == 0) return;
+    const auto& widget = *blobs->begin();
+    event.blobFormat = widget.getFormat() ? widget.getFormat() : "";
+    const auto* bytes = static_cast<const uint8_t*>(widget.getBlob());
+    if (bytes == nullptr || widget.getBlobLen() <= 0) return;
+    event.blob = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + widget.getBlobLen());
 }
 
 }  // namespace
@@ -90,6 +123,24 @@ public:
         events.clear();
         return taken;
     }
+
+    std::optional<IndiEvent> WaitForEvent(const std::function<bool(const IndiEvent&)>& match,
+                                          std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(eventMutex);
+        std::optional<IndiEvent> found;
+        eventPosted.wait_for(lock, timeout, [&] {
+            for (const IndiEvent& event : events)
+                if (match(event)) {
+                    found = event;
+                    return true;
+                }
+            return false;
+        });
+        return found;
+    }
+
+    // Runs on the worker thread.
+    void EnableBlobsOf(const std::string& device) { setBLOBMode(B_ALSO, device.c_str(), nullptr); }
 
     void Request(std::function<void()> request) {
         {
@@ -181,6 +232,12 @@ private:
         event.property = property.getName();
         event.state = StateOf(property.getState());
         event.elements = ElementsOf(property);
+        event.type = TypeOf(property);
+        event.label = property.getLabel() ? property.getLabel() : "";
+        event.group = property.getGroupName() ? property.getGroupName() : "";
+        event.writable = property.getPermission() != IP_RO;
+        if (auto* switches = property.getSwitch()) event.oneOfMany = switches->getRule() == ISR_1OFMANY;
+        if (kind != IndiEvent::Kind::kPropertyRemoved) CopyBlob(property, event);
         Post(std::move(event));
     }
 
@@ -201,6 +258,7 @@ private:
             const char byte = 1;
             [[maybe_unused]] ssize_t written = write(wakeWrite, &byte, 1);
         }
+        eventPosted.notify_all();
     }
 
     void RunRequests() {
@@ -221,6 +279,7 @@ private:
 
     std::mutex eventMutex;
     std::deque<IndiEvent> events;
+    std::condition_variable eventPosted;
     int wakeRead = -1;
     int wakeWrite = -1;
 
@@ -267,6 +326,15 @@ void IndiClient::SendSwitches(const std::string& device, const std::string& prop
     connection->Request([c = connection.get(), device, property, elements = std::move(elements), othersOff] {
         c->SetSwitches(device, property, elements, othersOff);
     });
+}
+
+void IndiClient::EnableBlobs(const std::string& device) {
+    connection->Request([c = connection.get(), device] { c->EnableBlobsOf(device); });
+}
+
+std::optional<IndiEvent> IndiClient::WaitForEvent(const std::function<bool(const IndiEvent&)>& match,
+                                                  std::chrono::milliseconds timeout) {
+    return connection->WaitForEvent(match, timeout);
 }
 
 void IndiClient::FinishRequests() { connection->FinishRequests(); }

@@ -6,7 +6,11 @@
 // worker thread, so the loop never waits on the network.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +18,19 @@
 // failed or refused).
 enum class IndiState { kIdle, kOk, kBusy, kAlert };
 
-// One element of a property: a number's value or a switch's state. A text element
-// comes as the number it spells (a driver's interface bits, say), 0 when it is none.
+// One element of a property: a number's value or a switch's state, or a text's text
+// (with the number it spells, e.g. a driver's interface bits; 0 when none). Numbers
+// also carry their range and step, and every element its label, for the dialogs that
+// show them.
 struct IndiElement {
     std::string name;
     double number = 0.0;
     bool on = false;
+    std::string text = {};
+    std::string label = {};
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double step = 0.0;
 };
 
 struct IndiEvent {
@@ -39,6 +50,18 @@ struct IndiEvent {
     IndiState state = IndiState::kIdle;
     std::vector<IndiElement> elements;
     std::string text;
+    // What kind of property it is, its label, whether the device lets it be changed,
+    // and for switches whether exactly one of them is on at a time.
+    enum class Type { kOther, kNumber, kSwitch, kText, kBlob };
+    Type type = Type::kOther;
+    std::string label = {};
+    std::string group = {};
+    bool writable = false;
+    bool oneOfMany = false;
+    // A BLOB property's first element: its bytes (when BLOBs are enabled for the
+    // device) and their format (".fits", ".fits.fz", ...).
+    std::shared_ptr<const std::vector<uint8_t>> blob = {};
+    std::string blobFormat = {};
 };
 
 class IndiClient {
@@ -68,6 +91,14 @@ public:
     // elements not named are switched off.
     void SendSwitches(const std::string& device, const std::string& property, std::vector<IndiElement> elements,
                       bool othersOff);
+    // Asks the server to send the device's BLOBs (camera frames) beside its other
+    // properties.
+    void EnableBlobs(const std::string& device);
+    // Waits (at most timeout) until an event that match accepts is queued, and returns
+    // a copy of it; the queue keeps it for TakeEvents. For the start of a run, before
+    // the loop runs: the frame size of a camera, say.
+    std::optional<IndiEvent> WaitForEvent(const std::function<bool(const IndiEvent&)>& match,
+                                          std::chrono::milliseconds timeout);
     // Waits until every request queued so far has been made (at the end of a run, so
     // that a stop goes out before the connection closes).
     void FinishRequests();

@@ -13,6 +13,7 @@ struct SerFile {
     uint32_t colourId = 0;
     uint32_t width = 0;
     uint32_t height = 0;
+    uint32_t bitsPerSample = 0;
     uint32_t frameCount = 0;
     uint64_t startUtc = 0;
     size_t frameBytes = 0;
@@ -38,10 +39,11 @@ struct SerFile {
         f.colourId = Little32(f.bytes, 18);
         f.width = Little32(f.bytes, 26);
         f.height = Little32(f.bytes, 30);
+        f.bitsPerSample = Little32(f.bytes, 34);
         f.frameCount = Little32(f.bytes, 38);
         f.startUtc = Little64(f.bytes, 170);
         const size_t planes = f.colourId >= 100 ? 3 : 1;
-        f.frameBytes = size_t(f.width) * f.height * planes;
+        f.frameBytes = size_t(f.width) * f.height * planes * (f.bitsPerSample > 8 ? 2 : 1);
         const size_t trailer = 178 + f.frameBytes * f.frameCount;
         if (f.bytes.size() >= trailer + 8 * size_t(f.frameCount))
             for (uint32_t i = 0; i < f.frameCount; ++i) f.times.push_back(Little64(f.bytes, trailer + 8 * i));
