@@ -4,13 +4,27 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// The file opened in memory, closed on every way out.
+// FITS files are read in whole records of 2880 bytes.
+constexpr size_t kRecordBytes = 2880;
+
+// The file opened in memory, closed on every way out. CFITSIO reads a file in memory
+// a whole record at a time, also past the end of bytes whose last record is short
+// (a blob without its padding, or cut short in transit); such bytes are read from a
+// copy padded with zeros to a whole record, and the caller checks against the true
+// size that every sample was there.
 class MemoryFits {
 public:
     MemoryFits(const uint8_t* bytes, size_t size) : memory(const_cast<uint8_t*>(bytes)), memorySize(size) {
+        if (size % kRecordBytes != 0) {
+            padded.assign(bytes, bytes + size);
+            padded.resize((size / kRecordBytes + 1) * kRecordBytes, 0);
+            memory = padded.data();
+            memorySize = padded.size();
+        }
         // Read only: CFITSIO neither writes into the bytes nor grows them.
         fits_open_memfile(&file, "frame.fits", READONLY, reinterpret_cast<void**>(&memory), &memorySize, 0, nullptr,
                           &status);
@@ -28,6 +42,7 @@ public:
     int status = 0;
 
 private:
+    std::vector<uint8_t> padded;
     uint8_t* memory;
     size_t memorySize;
 };
@@ -73,8 +88,8 @@ FitsReadResult ReadFitsPicture(const uint8_t* bytes, size_t size, FitsPictureDat
         fits_get_img_param(fits.file, 3, &bitpix, &axes, dims, &status);
     if (status != 0) return {FitsReadStatus::kNoImage, Reason(status)};
     if (axes < 2 || dims[0] <= 0 || dims[1] <= 0) return {FitsReadStatus::kNoImage, "no picture in the file"};
-    // CFITSIO reads past the end of a file in memory as zeros: a frame cut short in
-    // transit would pass for a dark one.
+    // Past the true end the padding reads as zeros: a frame cut short in transit
+    // would pass for a dark one.
     LONGLONG headerStart = 0, dataStart = 0, dataEnd = 0;
     fits_get_hduaddrll(fits.file, &headerStart, &dataStart, &dataEnd, &status);
     const LONGLONG needed = dataStart + static_cast<LONGLONG>(dims[0]) * dims[1] * (std::abs(bitpix) / 8);
