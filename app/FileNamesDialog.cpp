@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/DialogItems.h"
 #include "app/FileProcs.h"
 #include "app/PrefFile.h"
 #include "platform/Dialogs.h"
@@ -17,24 +18,6 @@ constexpr int16_t kRestartItem = 3;
 constexpr int16_t kTelescopeItem = 5;
 constexpr int16_t kObserverItem = 6;
 
-ControlHandle Item(DialogPtr dialog, int16_t number) {
-    ControlHandle item = nullptr;
-    GetDialogItem(dialog, number, nullptr, &item, nullptr);
-    return item;
-}
-
-void SetItemText(ControlHandle item, const std::string& text) {
-    Str255 s;
-    CtoPascal(text.c_str(), s);
-    SetDialogItemText(item, s);
-}
-
-std::string ItemText(ControlHandle item) {
-    Str255 s = {0};
-    GetDialogItemText(item, s);
-    return PascalToString(s);
-}
-
 }  // namespace
 
 FileNamesAnswer RunFileNamesDialog(StringPtr header) {
@@ -44,15 +27,15 @@ FileNamesAnswer RunFileNamesDialog(StringPtr header) {
     ShowWindow(GetDialogWindow(dialog));
     SetPort(GetDialogPort(dialog));
     SetDialogDefaultItem(dialog, kOkItem);
-    ControlHandle restart = Item(dialog, kRestartItem);
-    SetDialogItemText(Item(dialog, kHeaderItem), header);
+    ControlHandle restart = DialogItemHandle(dialog, kRestartItem);
+    SetDialogItemText(DialogItemHandle(dialog, kHeaderItem), header);
     SetControlValue(restart, 1);
     PrefFile prefs;
     std::string telescope, observer;
     prefs.ReadTelescope(telescope);
     prefs.ReadObserver(observer);
-    SetItemText(Item(dialog, kTelescopeItem), telescope);
-    SetItemText(Item(dialog, kObserverItem), observer);
+    SetDialogItemString(dialog, kTelescopeItem, telescope);
+    SetDialogItemString(dialog, kObserverItem, observer);
     int16_t item = 0;
     do {
         ModalDialog(nullptr, &item);
@@ -62,9 +45,9 @@ FileNamesAnswer RunFileNamesDialog(StringPtr header) {
     if (item == kOkItem) {
         answer.confirmed = true;
         answer.restartNumbering = GetControlValue(restart) != 0;
-        GetDialogItemText(Item(dialog, kHeaderItem), header);
-        prefs.WriteTelescope(ItemText(Item(dialog, kTelescopeItem)));
-        prefs.WriteObserver(ItemText(Item(dialog, kObserverItem)));
+        GetDialogItemText(DialogItemHandle(dialog, kHeaderItem), header);
+        prefs.WriteTelescope(DialogItemString(dialog, kTelescopeItem));
+        prefs.WriteObserver(DialogItemString(dialog, kObserverItem));
     }
     DisposeDialog(dialog);
     return answer;

@@ -1,5 +1,6 @@
 #include "app/IndiServerDialog.h"
 
+#include "app/DialogItems.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/MacTypes.h"
@@ -23,22 +24,10 @@ struct OpenDialog {
 };
 OpenDialog gOpenDialog;
 
-ControlHandle Item(DialogPtr dialog, int16_t number) {
-    ControlHandle item = nullptr;
-    GetDialogItem(dialog, number, nullptr, &item, nullptr);
-    return item;
-}
-
-void ShowText(DialogPtr dialog, int16_t number, const std::string& text) {
-    Str255 s;
-    CopyCStringToPascal(text, s);
-    SetDialogItemText(Item(dialog, number), s);
-}
-
 void ShowState(const std::string& text) {
     if (text == gOpenDialog.shownState) return;
     gOpenDialog.shownState = text;
-    ShowText(gOpenDialog.dialog, kStateItem, text);
+    SetDialogItemString(gOpenDialog.dialog, kStateItem, text);
 }
 
 bool FollowState(DialogPtr, EventRecord*, int16_t*) {
@@ -48,11 +37,9 @@ bool FollowState(DialogPtr, EventRecord*, int16_t*) {
 
 // A field that names no server is said in the state line, and nothing happens.
 void ConnectToField(DialogPtr dialog, const IndiServerDialogActions& actions) {
-    Str255 s = {0};
-    GetDialogItemText(Item(dialog, kServerItem), s);
     std::string host;
     int port = 0;
-    if (!ParseIndiServer(PascalToString(s), host, port)) {
+    if (!ParseIndiServer(DialogItemString(dialog, kServerItem), host, port)) {
         SysBeep(1);
         ShowState("Give HOST or HOST:PORT (port 1 to 65535)");
         return;
@@ -70,7 +57,7 @@ void RunIndiServerDialog(const std::string& server, const IndiServerDialogAction
     SetPort(GetDialogPort(dialog));
     SetDialogDefaultItem(dialog, kConnectItem);
     SetDialogCancelItem(dialog, kDoneItem);
-    ShowText(dialog, kServerItem, server);
+    SetDialogItemString(dialog, kServerItem, server);
     gOpenDialog = OpenDialog{dialog, &actions, ""};
     ShowState(actions.stateText());
     int16_t item = 0;

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/FileProcs.h"
+#include "app/DialogItems.h"
 #include "platform/Dialogs.h"
 #include "platform/Events.h"
 #include "platform/TextUtils.h"
@@ -15,12 +15,6 @@ constexpr int16_t kOkItem = 1;
 constexpr int16_t kCancelItem = 2;
 constexpr int16_t kScaleItem = 3;
 constexpr double kLargestScale = 3600.0;
-
-ControlHandle Item(DialogPtr dialog, int16_t number) {
-    ControlHandle item = nullptr;
-    GetDialogItem(dialog, number, nullptr, &item, nullptr);
-    return item;
-}
 
 }  // namespace
 
@@ -40,18 +34,14 @@ std::optional<double> RunPixelScaleDialog(double current) {
     SetDialogDefaultItem(dialog, kOkItem);
     char shown[32] = "";
     if (current > 0.0) std::snprintf(shown, sizeof shown, "%g", current);
-    Str255 text;
-    CtoPascal(shown, text);
-    SetDialogItemText(Item(dialog, kScaleItem), text);
+    SetDialogItemString(dialog, kScaleItem, shown);
     std::optional<double> answer;
     int16_t item = 0;
     while (!QuitRequested()) {
         ModalDialog(nullptr, &item);
         if (item == kCancelItem) break;
         if (item != kOkItem) continue;
-        Str255 typed = {0};
-        GetDialogItemText(Item(dialog, kScaleItem), typed);
-        answer = ParsePixelScale(PascalToString(typed));
+        answer = ParsePixelScale(DialogItemString(dialog, kScaleItem));
         if (answer) break;
         SysBeep(1);
     }

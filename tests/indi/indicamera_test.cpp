@@ -16,17 +16,12 @@
 
 #include "app/MainObject.h"
 #include "app/PictureFiles.h"
-#include "app/ProgramOptions.h"
 #include "app/Templates.h"
 #include "platform/capture/CameraSettingsDialog.h"
 #include "platform/capture/IndiCamera.h"
-#include "platform/host/HeadlessHost.h"
-#include "platform/services/Clock.h"
 #include "tests/support/FitsReaders.h"
 #include "tests/support/FrameAccess.h"
-#include "tests/support/IndiServer.h"
-#include "tests/support/IsolatedSerialPorts.h"
-#include "tests/support/PreferencesFixture.h"
+#include "tests/support/IndiProgramFixture.h"
 #include "tests/support/SerFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -41,15 +36,6 @@ constexpr int kHeight = 1024;
 constexpr int32_t kTestExposureMillis = 200;
 
 std::string Property(const std::string& rest) { return std::string(kDevice) + "." + rest; }
-
-ProgramOptions ParsedOptions(const std::vector<std::string>& args) {
-    std::vector<const char*> argv{"scopecam"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    ProgramOptions options;
-    std::string error;
-    EXPECT_TRUE(ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
-    return options;
-}
 
 // The share of the frame's pixels (green byte) above black, and their mean level.
 struct Brightness {
@@ -71,27 +57,8 @@ Brightness BrightnessOf(GWorldWrapper& frame) {
     return {static_cast<double>(lit) / count, sum / count};
 }
 
-class IndiCameraProgramTest : public PreferencesTest {
+class IndiCameraProgramTest : public IndiProgramFixture {
 protected:
-    void SetUp() override {
-        if (!IndiServer::Installed()) GTEST_SKIP() << "indiserver is not installed (Debian package indi-bin)";
-        PreferencesTest::SetUp();
-        MainObject::quit = false;
-        auto host = std::make_unique<HeadlessHost>();
-        host_ = host.get();
-        InitToolbox(std::move(host), std::make_unique<MonotonicClock>());
-        ports.emplace();
-    }
-
-    void TearDown() override {
-        if (!IndiServer::Installed()) return;
-        Quit();
-        ShutdownToolbox();
-        ports.reset();
-        server.reset();
-        PreferencesTest::TearDown();
-    }
-
     // The simulator connected and its noise raised before the program comes, so that
     // every frame has the level; bayer: its frames as an RGGB mosaic.
     void StartServer(bool bayer = false) {
@@ -106,28 +73,13 @@ protected:
     }
 
     void Start() {
-        app = std::make_unique<MainObject>(ParsedOptions(
-            {"--headless", "--indi", "localhost:" + std::to_string(server->Port()), "--camera",
-             std::string(IndiCamera::kCameraPrefix) + kDevice}));
-        gMainObject = app.get();
+        StartProgram({"--headless", "--indi", "localhost:" + std::to_string(server->Port()), "--camera",
+                      std::string(IndiCamera::kCameraPrefix) + kDevice});
         ASSERT_NE(Camera(), nullptr) << "the INDI camera did not open";
         ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kTestExposureMillis));
     }
 
     IndiCamera* Camera() const { return dynamic_cast<IndiCamera*>(app->GetWebcamInterface()->GetSource()); }
-
-    void Quit() {
-        app.reset();
-        gMainObject = nullptr;
-        MainObject::quit = false;
-    }
-
-    void Pass() {
-        SetEventMask(everyEvent);
-        EventRecord event;
-        app->WaitForNextEvent(&event);
-        app->DoEvent(event);
-    }
 
     template <typename Condition>
     bool RunUntil(Condition done, std::chrono::milliseconds limit) {
@@ -146,10 +98,6 @@ protected:
                RunUntil([&] { return Camera()->DeepSamples() != nullptr; }, 2s);
     }
 
-    HeadlessHost* host_ = nullptr;
-    std::optional<IsolatedSerialPorts> ports;
-    std::optional<IndiServer> server;
-    std::unique_ptr<MainObject> app;
 };
 
 TEST_F(IndiCameraProgramTest, FramesArriveAtTheCameraSizeAndAutoShowsTheirFaintSky) {
@@ -335,9 +283,7 @@ TEST_F(IndiCameraProgramTest, TheNoCameraDialogOffersTheServersCamera) {
     // Ends the dialog with Quit if the press found no camera to take.
     host_->PushKeyDown(kReturnCharCode);
     // No --headless: the dialog is asked (on the headless host); the webcam is not there.
-    app = std::make_unique<MainObject>(ParsedOptions(
-        {"--indi", "localhost:" + std::to_string(server->Port()), "--camera", "/nonexistent/video9"}));
-    gMainObject = app.get();
+    StartProgram({"--indi", "localhost:" + std::to_string(server->Port()), "--camera", "/nonexistent/video9"});
     EXPECT_FALSE(MainObject::quit);
     ASSERT_NE(Camera(), nullptr) << "the dialog did not offer the INDI camera";
     EXPECT_EQ(Camera()->DeviceName(), kDevice);
@@ -349,9 +295,7 @@ TEST_F(IndiCameraProgramTest, TheNoCameraDialogOffersTheServersCamera) {
 TEST_F(IndiCameraProgramTest, AServerWithoutTheCameraLeavesTheProgramWithoutOne) {
     const int port = IndiServer::FreeLocalPort();
     ASSERT_GT(port, 0);
-    app = std::make_unique<MainObject>(ParsedOptions(
-        {"--headless", "--indi", "localhost:" + std::to_string(port), "--camera", "indi:Nothing There"}));
-    gMainObject = app.get();
+    StartProgram({"--headless", "--indi", "localhost:" + std::to_string(port), "--camera", "indi:Nothing There"});
     EXPECT_EQ(app->GetWebcamInterface()->GetSource(), nullptr);
     const long passes = app->GetIdlePasses();
     RunUntil([] { return false; }, 300ms);

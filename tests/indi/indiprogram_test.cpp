@@ -14,14 +14,8 @@
 #include <vector>
 
 #include "app/MainObject.h"
-#include "app/ProgramOptions.h"
-#include "platform/Events.h"
-#include "platform/host/HeadlessHost.h"
-#include "platform/services/Clock.h"
 #include "tests/support/ChildProcess.h"
-#include "tests/support/IndiServer.h"
-#include "tests/support/IsolatedSerialPorts.h"
-#include "tests/support/PreferencesFixture.h"
+#include "tests/support/IndiProgramFixture.h"
 
 namespace {
 
@@ -34,64 +28,17 @@ constexpr double kSlowestRateArcsecPerSecond = 15.041067;
 
 std::string Property(const std::string& rest) { return std::string(kDevice) + "." + rest; }
 
-ProgramOptions ParsedOptions(const std::vector<std::string>& args) {
-    std::vector<const char*> argv{"scopecam"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    ProgramOptions options;
-    std::string error;
-    EXPECT_TRUE(ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
-    return options;
-}
-
-class IndiProgramTest : public PreferencesTest {
+class IndiProgramTest : public IndiProgramFixture {
 protected:
-    void SetUp() override {
-        if (!IndiServer::Installed()) GTEST_SKIP() << "indiserver is not installed (Debian package indi-bin)";
-        PreferencesTest::SetUp();
-        MainObject::quit = false;
-        auto host = std::make_unique<HeadlessHost>();
-        host_ = host.get();
-        InitToolbox(std::move(host), std::make_unique<MonotonicClock>());
-        ports.emplace();
-    }
-
-    void TearDown() override {
-        if (!IndiServer::Installed()) return;
-        Quit();
-        ShutdownToolbox();
-        ports.reset();
-        server.reset();
-        PreferencesTest::TearDown();
-    }
-
     void StartServer() {
         server.emplace(std::vector<std::string>{"indi_simulator_telescope"}, kDevice);
         ASSERT_TRUE(server->Running()) << "indiserver did not start; log " << server->Log();
-    }
-
-    void Start(const std::vector<std::string>& args) {
-        app = std::make_unique<MainObject>(ParsedOptions(args));
-        gMainObject = app.get();
-    }
-
-    // The end of the run, as main ends it.
-    void Quit() {
-        app.reset();
-        gMainObject = nullptr;
-        MainObject::quit = false;
     }
 
     // Passes of the program's own loop (its wait sleeps on the real clock).
     void Run(std::chrono::milliseconds time) {
         const auto end = std::chrono::steady_clock::now() + time;
         while (std::chrono::steady_clock::now() < end) Pass();
-    }
-
-    void Pass() {
-        SetEventMask(everyEvent);
-        EventRecord event;
-        app->WaitForNextEvent(&event);
-        app->DoEvent(event);
     }
 
     template <typename Condition>
@@ -135,15 +82,11 @@ protected:
                 "--mount",    std::string("indi:") + kDevice};
     }
 
-    HeadlessHost* host_ = nullptr;
-    std::optional<IsolatedSerialPorts> ports;
-    std::optional<IndiServer> server;
-    std::unique_ptr<MainObject> app;
 };
 
 TEST_F(IndiProgramTest, TheMountGivenAtStartMovesWhileAnArrowIsHeldAndStopsAtItsRelease) {
     StartServer();
-    Start(ServerArgs());
+    StartProgram(ServerArgs());
     ASSERT_NE(app->GetIndiMount(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->HoldsMount(); }, 10s))
         << "the simulator never took the mount function";
@@ -170,7 +113,7 @@ TEST_F(IndiProgramTest, TheMountGivenAtStartMovesWhileAnArrowIsHeldAndStopsAtIts
 
 TEST_F(IndiProgramTest, AQuitWhileAnArrowIsHeldLeavesTheMountStill) {
     StartServer();
-    Start(ServerArgs());
+    StartProgram(ServerArgs());
     ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->HoldsMount(); }, 10s));
     PointAndTrack();
     PressKey(kLeftArrowCharCode);
@@ -190,7 +133,7 @@ TEST_F(IndiProgramTest, AServerThatDoesNotAnswerIsReportedAndTheProgramRunsOn) {
     const int port = IndiServer::FreeLocalPort();
     ASSERT_GT(port, 0);
     const std::string where = "localhost:" + std::to_string(port);
-    Start({"--headless", "--camera", "test", "--indi", where, "--mount", std::string("indi:") + kDevice});
+    StartProgram({"--headless", "--camera", "test", "--indi", where, "--mount", std::string("indi:") + kDevice});
     ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->GetLost(); }, 10s));
     EXPECT_EQ(app->GetDataWindow()->GetPortMessage(), "could not reach INDI server: " + where);
     EXPECT_TRUE(app->GetDataWindow()->GetPortLost(DataWindow::DeviceRows::kGuiding));
@@ -211,7 +154,7 @@ TEST_F(IndiProgramTest, AKilledServerIsSaidAndTheMountWorksAgainOnceItIsBack) {
     StartServer();
     const int port = server->Port();
     const std::string where = "localhost:" + std::to_string(port);
-    Start(ServerArgs());
+    StartProgram(ServerArgs());
     ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->HoldsMount(); }, 10s));
     EXPECT_EQ(app->GetIndiServerLink()->StateText(), "Connected to " + where);
 
@@ -253,7 +196,7 @@ TEST_F(IndiProgramTest, AServerStartedLaterIsFoundByTheAttemptsThatFollow) {
     const int port = IndiServer::FreeLocalPort();
     ASSERT_GT(port, 0);
     const std::string where = "localhost:" + std::to_string(port);
-    Start({"--headless", "--camera", "test", "--indi", where, "--mount", std::string("indi:") + kDevice});
+    StartProgram({"--headless", "--camera", "test", "--indi", where, "--mount", std::string("indi:") + kDevice});
     ASSERT_TRUE(RunUntil([&] { return app->GetIndiMount()->GetLost(); }, 10s));
     EXPECT_EQ(app->GetIndiServerLink()->StateText(), "Could not reach server: retrying " + where);
     server.emplace(std::vector<std::string>{"indi_simulator_telescope"}, kDevice, port);
