@@ -86,9 +86,9 @@ void RegisterFileNamesDialog() {
 }
 
 // 1 quit, 2 go on without a camera, 3 use the simulated sky instead (hidden when the
-// program cannot make it).
+// program cannot make it), 5-8 the INDI server's cameras.
 void RegisterNoCameraDialog() {
-    DialogTemplate t = Modal(131, "No Camera", 440, 180);
+    DialogTemplate t = Modal(131, "No Camera", 440, 270);
     t.items = {
         Button(MakeRect(350, 110, 420, 132), "Quit"),
         Button(MakeRect(170, 110, 340, 132), "Go On Without Camera"),
@@ -97,8 +97,11 @@ void RegisterNoCameraDialog() {
               "No camera could be started. Quit scopecam, go on without a camera (the "
               "menus, keys, serial control and windows keep working), or watch the "
               "simulated sky instead."),
-        // A camera of the INDI server, named by the program; hidden when none is there.
+        // The cameras of the INDI server, named by the program; hidden when none is there.
         Button(MakeRect(20, 142, 420, 164), "INDI Camera"),
+        Button(MakeRect(20, 172, 420, 194), "INDI Camera 2"),
+        Button(MakeRect(20, 202, 420, 224), "INDI Camera 3"),
+        Button(MakeRect(20, 232, 420, 254), "INDI Camera 4"),
     };
     RegisterDialogTemplate(t);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <set>
 
 #include "app/CaptureChoice.h"
 #include "app/PrefFile.h"
@@ -27,8 +28,10 @@ Rect QuarterOf(const Rect& r) { return MakeRect(0, 0, r.right / 4, r.bottom / 4)
 constexpr double kAmplifierLeadSeconds = 0.2;
 constexpr double kAlarmGraceSeconds = 2.0;
 
-// How long the no-camera dialog waits for the INDI server to show a camera.
+// How long the no-camera dialog waits for the INDI server to show a camera, and then
+// for the rest of its cameras (a server shows its devices one after the other).
 constexpr std::chrono::milliseconds kIndiCameraOfferWait{3000};
+constexpr std::chrono::milliseconds kMoreIndiCamerasWait{700};
 
 }  // namespace
 
@@ -43,7 +46,7 @@ MainObject::MainObject(const ProgramOptions& opts) : options(opts) {
     // Without a screen nobody can answer the no-camera dialog: the run goes on without.
     webcamInterface = new WebcamInterface(rawFrame, MakeCaptureSource(options, indiClient.get()),
                                           [this] { return MakeSimulatedSkySource(options); }, !options.headless,
-                                          [this] { return OfferIndiCamera(); });
+                                          [this] { return OfferIndiCameras(); });
     dataWindow = new DataWindow();
     serialInterface = new SerialInterface(dataWindow);
     autoGuider = new AutoGuider(serialInterface);
@@ -142,6 +145,10 @@ MainObject::~MainObject() {
         serialInterface->StopAllMotion();
         if (serialInterface->GetExposureOn() && rawFrameProcessor != nullptr) rawFrameProcessor->EndLongExposure();
     }
+    // Nor an INDI camera exposing or streaming: it is closed while its server
+    // connection is still there (the connection sends what is queued before it closes).
+    if (auto* camera = dynamic_cast<IndiCamera*>(webcamInterface ? webcamInterface->GetSource() : nullptr))
+        camera->Close();
     EndIndi();
     delete rawFrame;
     delete longExposureFrame;
@@ -217,14 +224,21 @@ void MainObject::EndIndi() {
     indiClient.reset();
 }
 
-// The first camera the server shows, waited for a moment: the server was connected
-// to just before.
-WebcamInterface::OfferedCamera MainObject::OfferIndiCamera() {
-    if (!indiClient) return {};
-    const std::optional<IndiEvent> camera = indiClient->WaitForEvent(IsIndiCameraDriver, kIndiCameraOfferWait);
-    if (!camera) return {};
-    const std::string device = camera->device;
-    return {device, [this, device] { return std::make_unique<IndiCamera>(indiClient.get(), device); }};
+// Every camera the server shows, in name order, waited for a moment: the server was
+// connected to just before.
+std::vector<WebcamInterface::OfferedCamera> MainObject::OfferIndiCameras() {
+    std::vector<WebcamInterface::OfferedCamera> offered;
+    if (!indiClient || !indiClient->WaitForEvent(IsIndiCameraDriver, kIndiCameraOfferWait)) return offered;
+    std::set<std::string> cameras;
+    indiClient->WaitForEvent(
+        [&](const IndiEvent& e) {
+            if (IsIndiCameraDriver(e)) cameras.insert(e.device);
+            return false;
+        },
+        kMoreIndiCamerasWait);
+    for (const std::string& device : cameras)
+        offered.push_back({device, [this, device] { return std::make_unique<IndiCamera>(indiClient.get(), device); }});
+    return offered;
 }
 
 void MainObject::HandleIndiEvents() {

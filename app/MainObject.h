@@ -174,7 +174,7 @@ private:
     // Misc > INDI Server...
     void DoIndiServerDialog();
     // A camera of the INDI server for the no-camera dialog, or none.
-    WebcamInterface::OfferedCamera OfferIndiCamera();
+    std::vector<WebcamInterface::OfferedCamera> OfferIndiCameras();
     // The De-Bayer pattern follows the colour filter layout the camera tells.
     void FollowCameraBayerLayout(SampleLayout layout);
 

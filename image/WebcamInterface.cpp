@@ -45,7 +45,7 @@ WebcamInterface::WebcamInterface(GWorldWrapper* rawFrame, std::unique_ptr<Captur
     if (!Init()) {
         SysBeep(1);
         if (askWhenNoCamera)
-            RunNoCameraDialog(offerCamera ? offerCamera() : OfferedCamera{});
+            RunNoCameraDialog(offerCamera ? offerCamera() : std::vector<OfferedCamera>{});
         else
             std::fprintf(stderr, "scopecam: no camera; running without one (--camera sim: the simulated sky)\n");
     }
@@ -100,21 +100,29 @@ void WebcamInterface::ShowPendingTitle() {
     }
 }
 
-// Quit, go on without a camera, or (when it can be made) take the simulated sky or the
-// INDI server's camera.
-void WebcamInterface::RunNoCameraDialog(const OfferedCamera& offered) {
+// Quit, go on without a camera, or (when it can be made) take the simulated sky or one
+// of the INDI server's cameras.
+void WebcamInterface::RunNoCameraDialog(const std::vector<OfferedCamera>& offered) {
     DialogPtr dialog = GetNewDialog(kNoCameraDialogId, nullptr, kInFront);
     if (dialog == nullptr) return;
     if (!simulatedSky) HideDialogItem(dialog, kSimulatedSkyItem);
-    const bool indiOffered = !offered.name.empty() && offered.make;
-    if (indiOffered) {
+    // The button of each camera offered, or -1.
+    auto offeredAt = [&](int16_t item) {
+        for (int i = 0; i < static_cast<int>(offered.size()) && i < kMostOfferedCameras; ++i)
+            if (OfferedCameraItem(i) == item && !offered[i].name.empty() && offered[i].make) return i;
+        return -1;
+    };
+    for (int i = 0; i < kMostOfferedCameras; ++i) {
+        const int16_t item = OfferedCameraItem(i);
+        if (offeredAt(item) < 0) {
+            HideDialogItem(dialog, item);
+            continue;
+        }
         ControlHandle button = nullptr;
-        GetDialogItem(dialog, kIndiCameraItem, nullptr, &button, nullptr);
+        GetDialogItem(dialog, item, nullptr, &button, nullptr);
         Str255 title;
-        CtoPascal(("INDI: " + offered.name).c_str(), title);
+        CtoPascal(("INDI: " + offered[i].name).c_str(), title);
         SetDialogItemText(button, title);
-    } else {
-        HideDialogItem(dialog, kIndiCameraItem);
     }
     ShowWindow(GetDialogWindow(dialog));
     SetPort(GetDialogPort(dialog));
@@ -123,15 +131,15 @@ void WebcamInterface::RunNoCameraDialog(const OfferedCamera& offered) {
     do {
         ModalDialog(AnswerQuitWithQuit, &item);
     } while (item != kQuitItem && item != kGoOnItem && !(item == kSimulatedSkyItem && simulatedSky) &&
-             !(item == kIndiCameraItem && indiOffered) && !QuitRequested());
+             offeredAt(item) < 0 && !QuitRequested());
     DisposeDialog(dialog);
     if (item == kQuitItem || QuitRequested()) {
         MainObject::quit = true;
     } else if (item == kSimulatedSkyItem) {
         grabber = simulatedSky();
         Init();
-    } else if (item == kIndiCameraItem) {
-        grabber = offered.make();
+    } else if (const int chosen = offeredAt(item); chosen >= 0) {
+        grabber = offered[chosen].make();
         Init();
     }
 }

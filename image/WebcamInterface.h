@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/FileProcs.h"
 #include "image/GWorldWrapper.h"
@@ -23,13 +24,14 @@
 class WebcamInterface {
 public:
     using SourceMaker = std::function<std::unique_ptr<CaptureSource>()>;
-    // A camera the no-camera dialog may offer (one of the INDI server's): its name, ""
-    // for none, and the maker of its source.
+    // A camera the no-camera dialog may offer (one of the INDI server's): its name and
+    // the maker of its source. The dialog offers every one it is given, up to
+    // kMostOfferedCameras, each on a button of its own.
     struct OfferedCamera {
         std::string name;
         SourceMaker make;
     };
-    using CameraOffer = std::function<OfferedCamera()>;
+    using CameraOffer = std::function<std::vector<OfferedCamera>()>;
 
     static constexpr int16_t kFileNamesDialogId = 130;
     static constexpr int16_t kNoCameraDialogId = 131;
@@ -37,7 +39,14 @@ public:
     static constexpr int16_t kQuitItem = 1;
     static constexpr int16_t kGoOnItem = 2;
     static constexpr int16_t kSimulatedSkyItem = 3;
+    // The buttons of the offered cameras: kIndiCameraItem for the first, the next
+    // ones at kMoreIndiCameraItem on.
     static constexpr int16_t kIndiCameraItem = 5;
+    static constexpr int16_t kMoreIndiCameraItem = 6;
+    static constexpr int kMostOfferedCameras = 4;
+    static int16_t OfferedCameraItem(int index) {
+        return static_cast<int16_t>(index == 0 ? kIndiCameraItem : kMoreIndiCameraItem + index - 1);
+    }
     // The most names tried in turn for a movie file before giving up.
     static constexpr int kMostNameTries = 1000;
 
@@ -57,7 +66,7 @@ public:
     // camera starts: one beep and the no-camera dialog, or, when askWhenNoCamera is
     // false (a run without a screen, where nobody could answer it), a line on stderr
     // and the program goes on without a camera.
-    // offerCamera, when given, names a camera of the INDI server for the dialog.
+    // offerCamera, when given, names the cameras of the INDI server for the dialog.
     WebcamInterface(GWorldWrapper* rawFrame, std::unique_ptr<CaptureSource> source, SourceMaker simulatedSky = {},
                     bool askWhenNoCamera = true, CameraOffer offerCamera = {});
     ~WebcamInterface();
@@ -107,7 +116,7 @@ public:
     static std::string DroppedFramesTitle(int64_t dropped);
 
 private:
-    void RunNoCameraDialog(const OfferedCamera& offered);
+    void RunNoCameraDialog(const std::vector<OfferedCamera>& offered);
     void StartRecording();
     void StopRecording();
     // Creates the movie file under the next free name; false when none could be made.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/Events.h"
+#include "platform/capture/IndiStreamFrame.h"
 #include "platform/services/FitsReader.h"
 
 namespace {
@@ -18,6 +19,12 @@ constexpr const char* kInfo = "CCD_INFO";
 constexpr const char* kColourFilter = "CCD_CFA";
 constexpr const char* kMainChipBlob = "CCD1";
 constexpr const char* kGain = "CCD_GAIN";
+constexpr const char* kAbort = "CCD_ABORT_EXPOSURE";
+constexpr const char* kVideoStream = "CCD_VIDEO_STREAM";
+constexpr const char* kStreamFrame = "CCD_STREAM_FRAME";
+constexpr const char* kStreamEncoder = "CCD_STREAM_ENCODER";
+constexpr const char* kStreamExposure = "STREAMING_EXPOSURE";
+constexpr const char* kStreamExposureValue = "STREAMING_EXPOSURE_VALUE";
 
 // The layouts by the top-left cell, as the program numbers them.
 struct NamedLayout {
@@ -66,6 +73,15 @@ SampleLayout LayoutOfBayerPattern(const std::string& pattern, int offsetX, int o
 
 IndiCamera::IndiCamera(IndiClient* indiClient, std::string name) : client(indiClient), device(std::move(name)) {}
 
+IndiCamera::~IndiCamera() { Close(); }
+
+void IndiCamera::Close() {
+    if (client == nullptr) return;
+    if (deviceConnected && exposing) AbortExposure();
+    if (deviceConnected && (streaming || properties.SwitchOn(kVideoStream, "STREAM_ON"))) StopStream();
+    client = nullptr;
+}
+
 bool IndiCamera::Open(std::string& error) {
     if (client == nullptr) {
         error = "no INDI server (--indi HOST[:PORT])";
@@ -105,10 +121,13 @@ void IndiCamera::NoteFrameSize(const IndiEvent& event) {
 
 void IndiCamera::HandleEvent(const IndiEvent& event) {
     using Kind = IndiEvent::Kind;
+    // A closed camera has let go of the server.
+    if (client == nullptr) return;
     if (ServerFault(event)) {
         properties.Clear();
         deviceConnected = false;
         exposing = false;
+        streaming = false;
         NoteFault("INDI server gone: " + event.text, true);
         return;
     }
@@ -117,6 +136,7 @@ void IndiCamera::HandleEvent(const IndiEvent& event) {
         properties.Clear();
         deviceConnected = false;
         exposing = false;
+        streaming = false;
         NoteFault("INDI camera gone: " + device, true);
         return;
     }
@@ -125,7 +145,9 @@ void IndiCamera::HandleEvent(const IndiEvent& event) {
     if (event.property == kMainChipBlob && event.kind == Kind::kPropertyUpdated) TakeFrame(event);
     if (event.property == kColourFilter) NoteColourLayout();
     if (event.property == kExposure && event.state == IndiState::kAlert && exposing) NoteRefusedExposure();
-    KeepExposing();
+    if (event.property == kVideoStream && event.state == IndiState::kAlert && streaming)
+        NoteStreamFailed("the driver refused it");
+    KeepCapturing();
 }
 
 // A device that comes (again) is asked to connect and send its frames; one that
@@ -142,6 +164,7 @@ void IndiCamera::WatchConnection(const IndiEvent& event) {
     }
     if (!connected && deviceConnected) {
         exposing = false;
+        streaming = false;
         NoteFault("INDI camera disconnected: " + device, true);
     }
     deviceConnected = connected;
@@ -156,6 +179,10 @@ void IndiCamera::NoteFault(const std::string& what, bool deviceGone) {
 
 void IndiCamera::TakeFrame(const IndiEvent& event) {
     if (event.state != IndiState::kOk || !event.blob || event.blob->empty()) return;
+    if (event.blobFormat == kIndiStreamFormat) {
+        TakeStreamFrame(event);
+        return;
+    }
     exposing = false;
     refusals = 0;
     if (event.blobFormat.find(".fits") != 0) {
@@ -177,6 +204,33 @@ void IndiCamera::TakeFrame(const IndiEvent& event) {
     framePattern = picture.bayerPattern;
     if (!framePattern.empty()) layout = LayoutOfBayerPattern(framePattern, picture.bayerOffsetX, picture.bayerOffsetY);
     else NoteColourLayout();
+    KeepFrame(std::move(frame));
+}
+
+// A stream frame has the stream frame's size (binned as the camera bins) and carries
+// no header: the driver's colour filter property gives its Bayer layout.
+void IndiCamera::TakeStreamFrame(const IndiEvent& event) {
+    const int binX = std::max(1, static_cast<int>(properties.Number("CCD_BINNING", "HOR_BIN").value_or(1)));
+    const int binY = std::max(1, static_cast<int>(properties.Number("CCD_BINNING", "VER_BIN").value_or(1)));
+    const int streamWidth = static_cast<int>(properties.Number(kStreamFrame, "WIDTH").value_or(width)) / binX;
+    const int streamHeight = static_cast<int>(properties.Number(kStreamFrame, "HEIGHT").value_or(height)) / binY;
+    const int deepBits = static_cast<int>(properties.Number(kInfo, "CCD_BITSPERPIXEL").value_or(16));
+    auto frame = std::make_unique<DeepFrame>();
+    std::string why;
+    if (!DecodeIndiStreamFrame(*event.blob, streamWidth, streamHeight, deepBits, *frame, why)) {
+        if (streaming) NoteStreamFailed("unreadable frame: " + why);
+        return;
+    }
+    streamBits = frame->bitsPerSample;
+    streamNewsAt = MicrosecondsNow();
+    ++framesStreamed;
+    NoteColourLayout();
+    KeepFrame(std::move(frame));
+}
+
+void IndiCamera::KeepFrame(std::unique_ptr<DeepFrame> frame) {
+    lastFrameWidth = frame->width;
+    lastFrameHeight = frame->height;
     pending = std::move(frame);
     deliveredExposure = exposureSeconds;
     ++framesReceived;
@@ -201,8 +255,62 @@ void IndiCamera::NoteRefusedExposure() {
     if (refusals >= 2) NoteFault(device + " refused the exposure", false);
 }
 
+void IndiCamera::KeepCapturing() {
+    if (!deviceConnected || client == nullptr) return;
+    if (WantsStream()) {
+        KeepStreaming();
+        return;
+    }
+    if (streaming) StopStream();
+    KeepExposing();
+}
+
+bool IndiCamera::WantsStream() const {
+    return !streamFailed && exposureSeconds <= kLongestVideoFrameSeconds && properties.Find(kVideoStream) != nullptr;
+}
+
+// An exposure still running from before is aborted: the stream takes its place.
+void IndiCamera::KeepStreaming() {
+    if (exposing) AbortExposure();
+    if (!streaming) {
+        StartStream();
+        return;
+    }
+    if (static_cast<double>(MicrosecondsNow() - streamNewsAt) / 1e6 > kLostStreamSeconds)
+        NoteStreamFailed("no frames for " + std::to_string(static_cast<int>(kLostStreamSeconds)) + " s");
+}
+
+// The program reads raw stream frames only: a driver set to another encoder is set
+// back to raw first. The stream's exposure is the one the observer set.
+void IndiCamera::StartStream() {
+    if (properties.Find(kStreamEncoder) != nullptr && !properties.SwitchOn(kStreamEncoder, "RAW"))
+        client->SendSwitches(device, kStreamEncoder, {{"RAW", 0.0, true}}, true);
+    if (properties.Find(kStreamExposure) != nullptr)
+        client->SendNumbers(device, kStreamExposure, {{kStreamExposureValue, exposureSeconds, false}});
+    client->SendSwitches(device, kVideoStream, {{"STREAM_ON", 0.0, true}}, true);
+    streaming = true;
+    streamNewsAt = MicrosecondsNow();
+}
+
+void IndiCamera::StopStream() {
+    client->SendSwitches(device, kVideoStream, {{"STREAM_OFF", 0.0, true}}, true);
+    streaming = false;
+}
+
+// Said once; exposures from then on.
+void IndiCamera::NoteStreamFailed(const std::string& why) {
+    streamFailed = true;
+    StopStream();
+    NoteFault(device + " video stream failed (" + why + "); taking exposures", false);
+}
+
+void IndiCamera::AbortExposure() {
+    client->SendSwitches(device, kAbort, {{"ABORT", 0.0, true}}, true);
+    exposing = false;
+}
+
 void IndiCamera::KeepExposing() {
-    if (!deviceConnected || properties.Find(kExposure) == nullptr) return;
+    if (properties.Find(kExposure) == nullptr) return;
     if (!exposing && refusals >= 2 && MicrosecondsNow() - refusedAt < kRefusedRetryMicros) return;
     if (exposing) {
         const double running = static_cast<double>(MicrosecondsNow() - exposureStart) / 1e6;
@@ -218,7 +326,7 @@ void IndiCamera::StartExposure() {
 }
 
 CaptureResult IndiCamera::Deliver(const FrameTarget& target) {
-    KeepExposing();
+    KeepCapturing();
     if (!pending) return gone ? CaptureResult::kError : CaptureResult::kNoFrame;
     delivered = std::move(pending);
     DrawDelivered(target);
@@ -282,12 +390,21 @@ std::vector<CameraControl> IndiCamera::Controls() {
 }
 
 // A new exposure time starts a new exposure at once (the driver ends the one
-// running); the driver's settings go to it as they are changed.
+// running), or goes to the stream while the camera streams; the driver's settings go
+// to it as they are changed.
 bool IndiCamera::SetControl(uint32_t id, int32_t value) {
     if (id == kExposureControl) {
         if (value <= 0) return false;
         exposureSeconds = value / 1000.0;
-        if (deviceConnected && properties.Find(kExposure) != nullptr) StartExposure();
+        if (!deviceConnected || client == nullptr) return true;
+        if (WantsStream()) {
+            if (streaming && properties.Find(kStreamExposure) != nullptr)
+                client->SendNumbers(device, kStreamExposure, {{kStreamExposureValue, exposureSeconds, false}});
+            KeepCapturing();
+        } else {
+            if (streaming) StopStream();
+            if (properties.Find(kExposure) != nullptr) StartExposure();
+        }
         return true;
     }
     if (id == kStretchControl) {
@@ -297,7 +414,7 @@ bool IndiCamera::SetControl(uint32_t id, int32_t value) {
     }
     const IndiControlTarget* target = properties.TargetOf(id);
     const IndiProperty* property = target ? properties.Find(target->property) : nullptr;
-    if (property == nullptr || !property->writable || gone) return false;
+    if (property == nullptr || !property->writable || gone || client == nullptr) return false;
     switch (target->kind) {
         case CameraControlKind::kSlider:
             client->SendNumbers(device, target->property, {{target->element, value / target->scale, false}});

@@ -8,6 +8,15 @@
 // each frame that came in since the last Deliver, and says when none did. The next
 // exposure starts as soon as a frame is in.
 //
+// Live video: where the driver has a video stream and the exposure set is no longer
+// than a video frame (kLongestVideoFrameSeconds), the camera streams instead (the
+// stream's exposure set to it), and each streamed frame counts once, at the stream
+// frame's size and at 8 or 16 bits as the stream delivers it, shown with the same
+// stretch and Bayer layout. Longer exposures, a camera without a stream, and one whose
+// stream fails (refused, unreadable frames, or none for kLostStreamSeconds) take
+// exposures. Closing the camera (the end of the run, another camera taken) aborts the
+// exposure in progress and stops the stream, so that the camera is not left working.
+//
 // The device disconnecting, the server going away or an exposure the driver refuses
 // are faults: said once on stderr, kept in Fault(), and, for the first two, the camera
 // is Gone until the device is connected again.
@@ -42,8 +51,18 @@ public:
     static constexpr const char* kExposureName = "Exposure (ms)";
     static constexpr const char* kStretchName = "Screen stretch";
 
+    // The longest exposure that is a video frame, taken from the stream where the
+    // driver has one.
+    static constexpr double kLongestVideoFrameSeconds = 0.1;
+    // A stream that sends no frame this long after it was asked for has failed.
+    static constexpr double kLostStreamSeconds = 10.0;
+
     // client: the server connection (not owned; outlives the camera).
     IndiCamera(IndiClient* client, std::string device);
+    // Closes the camera (Close).
+    ~IndiCamera() override;
+    IndiCamera(const IndiCamera&) = delete;
+    IndiCamera& operator=(const IndiCamera&) = delete;
 
     // Waits (at most kOpenTimeout, before the loop runs) until the server shows the
     // device, asks it to connect and to send its frames, and waits for its frame
@@ -57,8 +76,11 @@ public:
     SampleLayout Samples() const override { return layout; }
     CameraFacts Facts() override;
     bool Gone() const override { return gone; }
-    const DeepFrame* DeepSamples() const override { return delivered ? delivered.get() : nullptr; }
-    int SampleBits() const override { return bitsPerSample; }
+    // Null for an 8-bit frame (a stream's): the frame buffer holds it all.
+    const DeepFrame* DeepSamples() const override {
+        return delivered && delivered->bitsPerSample > 8 ? delivered.get() : nullptr;
+    }
+    int SampleBits() const override { return WantsStream() ? streamBits : bitsPerSample; }
     std::vector<CameraControl> Controls() override;
     bool SetControl(uint32_t id, int32_t value) override;
 
@@ -71,17 +93,37 @@ public:
     double GetExposureSeconds() const { return exposureSeconds; }
     // The last fault, or "" (for the raw frame window's title).
     const std::string& Fault() const { return fault; }
-    // Frames that came from the server so far (counted as they come, delivered or not).
+    // Frames that came from the server so far (counted as they come, delivered or not),
+    // and those of them that came through the video stream.
     int64_t FramesReceived() const { return framesReceived; }
+    int64_t FramesStreamed() const { return framesStreamed; }
+    // Whether the camera streams now, and whether its stream failed (exposures from then on).
+    bool Streaming() const { return streaming; }
+    bool StreamFailed() const { return streamFailed; }
+    // The size of the last frame that came in (0 x 0 before the first).
+    int LastFrameWidth() const { return lastFrameWidth; }
+    int LastFrameHeight() const { return lastFrameHeight; }
+    // Aborts the exposure in progress and stops the stream, then lets go of the
+    // server connection (before it closes): nothing more is sent.
+    void Close();
 
 private:
     void WatchConnection(const IndiEvent& event);
     void TakeFrame(const IndiEvent& event);
+    void TakeStreamFrame(const IndiEvent& event);
+    void KeepFrame(std::unique_ptr<DeepFrame> frame);
     void NoteFrameSize(const IndiEvent& event);
     void NoteColourLayout();
-    // Starts the next exposure when the device is ready and none runs (or the last one
-    // never sent its frame).
+    // Streams when the stream serves, else starts the next exposure when the device is
+    // ready and none runs (or the last one never sent its frame).
+    void KeepCapturing();
     void KeepExposing();
+    void KeepStreaming();
+    bool WantsStream() const;
+    void StartStream();
+    void StopStream();
+    void NoteStreamFailed(const std::string& why);
+    void AbortExposure();
     void NoteRefusedExposure();
     void StartExposure();
     void NoteFault(const std::string& what, bool deviceGone);
@@ -107,6 +149,15 @@ private:
     bool gone = false;
     std::string fault;
     int64_t framesReceived = 0;
+    int64_t framesStreamed = 0;
+    int lastFrameWidth = 0;
+    int lastFrameHeight = 0;
+    // The stream: asked for (and when, or when its last frame came), failed, and the
+    // depth of its frames (8 until a deeper one comes).
+    bool streaming = false;
+    uint64_t streamNewsAt = 0;
+    bool streamFailed = false;
+    int streamBits = 8;
     IndiCameraProperties properties;
     // The frame come in since the last Deliver, and the one it delivered.
     std::unique_ptr<DeepFrame> pending;

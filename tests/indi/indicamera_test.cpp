@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/MainObject.h"
@@ -77,6 +78,20 @@ protected:
                       std::string(IndiCamera::kCameraPrefix) + kDevice});
         ASSERT_NE(Camera(), nullptr) << "the INDI camera did not open";
         ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kTestExposureMillis));
+    }
+
+    // The next no-camera dialog gets a press on the item, then Return (which ends it
+    // with Quit if the press found no camera to take).
+    void PressInTheNoCameraDialog(int16_t item) {
+        RegisterAllTemplates();
+        DialogPtr probe = GetNewDialog(WebcamInterface::kNoCameraDialogId, nullptr, kInFront);
+        Rect box;
+        GetDialogItem(probe, item, nullptr, nullptr, &box);
+        const Point origin = GetDialogWindow(probe)->origin;
+        DisposeDialog(probe);
+        host_->PushMouseDown(Point{static_cast<int16_t>(origin.v + (box.top + box.bottom) / 2),
+                                   static_cast<int16_t>(origin.h + (box.left + box.right) / 2)});
+        host_->PushKeyDown(kReturnCharCode);
     }
 
     IndiCamera* Camera() const { return dynamic_cast<IndiCamera*>(app->GetWebcamInterface()->GetSource()); }
@@ -272,16 +287,7 @@ TEST_F(IndiCameraProgramTest, TheDeviceDisconnectingIsSaidAndItsFramesComeAgainW
 
 TEST_F(IndiCameraProgramTest, TheNoCameraDialogOffersTheServersCamera) {
     StartServer();
-    RegisterAllTemplates();
-    DialogPtr probe = GetNewDialog(WebcamInterface::kNoCameraDialogId, nullptr, kInFront);
-    Rect box;
-    GetDialogItem(probe, WebcamInterface::kIndiCameraItem, nullptr, nullptr, &box);
-    const Point origin = GetDialogWindow(probe)->origin;
-    DisposeDialog(probe);
-    host_->PushMouseDown(Point{static_cast<int16_t>(origin.v + (box.top + box.bottom) / 2),
-                               static_cast<int16_t>(origin.h + (box.left + box.right) / 2)});
-    // Ends the dialog with Quit if the press found no camera to take.
-    host_->PushKeyDown(kReturnCharCode);
+    PressInTheNoCameraDialog(WebcamInterface::kIndiCameraItem);
     // No --headless: the dialog is asked (on the headless host); the webcam is not there.
     StartProgram({"--indi", "localhost:" + std::to_string(server->Port()), "--camera", "/nonexistent/video9"});
     EXPECT_FALSE(MainObject::quit);
@@ -290,6 +296,127 @@ TEST_F(IndiCameraProgramTest, TheNoCameraDialogOffersTheServersCamera) {
     ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kTestExposureMillis));
     EXPECT_TRUE(RunFrames(1));
     EXPECT_EQ(RectWidth(app->GetRawFrame()->GetDim()), kWidth);
+}
+
+// The driver's video stream at a frame of its own size (a quarter of the sensor): a
+// video frame's exposure streams, each streamed frame comes in at that size and 8 bits
+// and fills that much of the raw frame; a longer exposure stops the stream and takes
+// 16-bit exposures again.
+TEST_F(IndiCameraProgramTest, AVideoFramesExposureStreamsFramesAtTheStreamFramesSize) {
+    constexpr int kStreamWidth = 640;
+    constexpr int kStreamHeight = 480;
+    constexpr int32_t kVideoMillis = 50;
+    StartServer();
+    ASSERT_TRUE(server->Set(Property("CCD_STREAM_FRAME.WIDTH;HEIGHT=640;480")));
+    Start();
+    ASSERT_TRUE(RunFrames(1));
+    EXPECT_EQ(Camera()->FramesStreamed(), 0) << "streamed while the exposure was longer than a video frame";
+    EXPECT_EQ(server->Get(Property("CCD_VIDEO_STREAM.STREAM_ON")), "Off");
+
+    ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kVideoMillis));
+    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 3; }, 20s))
+        << "no stream frames; fault: " << Camera()->Fault();
+    EXPECT_TRUE(Camera()->Streaming());
+    EXPECT_FALSE(Camera()->StreamFailed());
+    EXPECT_EQ(server->Get(Property("CCD_VIDEO_STREAM.STREAM_ON")), "On");
+    EXPECT_NEAR(server->GetNumber(Property("STREAMING_EXPOSURE.STREAMING_EXPOSURE_VALUE")), kVideoMillis / 1000.0,
+                1e-6);
+    EXPECT_EQ(Camera()->LastFrameWidth(), kStreamWidth);
+    EXPECT_EQ(Camera()->LastFrameHeight(), kStreamHeight);
+    EXPECT_EQ(Camera()->SampleBits(), 8);
+    // Shown: the frame last delivered is a stream frame, 8 bits deep (no deep samples).
+    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 4; }, 10s));
+    EXPECT_EQ(Camera()->DeepSamples(), nullptr);
+    // The stream frame's sky (Auto stretch) fills its corner of the raw frame, black beyond.
+    size_t litInside = 0, litOutside = 0, inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; y += 8)
+        for (int x = 0; x < kWidth; x += 8) {
+            const bool in = x < kStreamWidth && y < kStreamHeight;
+            const bool lit = GetPixel(*app->GetRawFrame(), x, y).g > 0;
+            (in ? litInside : litOutside) += lit;
+            (in ? inside : outside) += 1;
+        }
+    EXPECT_GT(static_cast<double>(litInside) / inside, 0.2);
+    EXPECT_EQ(litOutside, 0u) << "of " << outside;
+
+    // Each stream frame counts once: delivered, it is not delivered again.
+    std::vector<uint8_t> scratch(static_cast<size_t>(kWidth) * kHeight * 4);
+    const FrameTarget target{scratch.data(), kWidth * 4, kWidth, kHeight};
+    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 5; }, 10s));
+    Camera()->Deliver(target);
+    EXPECT_EQ(Camera()->Deliver(target), CaptureResult::kNoFrame);
+
+    // A longer exposure: the stream stops, 16-bit exposures come again at the camera's size.
+    ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kTestExposureMillis));
+    EXPECT_FALSE(Camera()->Streaming());
+    ASSERT_TRUE(RunUntil([&] { return server->Get(Property("CCD_VIDEO_STREAM.STREAM_ON")) == "Off"; }, 5s));
+    ASSERT_TRUE(RunUntil([&] { return Camera()->LastFrameWidth() == kWidth; }, 20s)) << Camera()->Fault();
+    ASSERT_TRUE(RunUntil([&] { return Camera()->DeepSamples() != nullptr; }, 5s));
+    EXPECT_EQ(Camera()->DeepSamples()->height, kHeight);
+    EXPECT_EQ(Camera()->SampleBits(), 16);
+}
+
+// Closing the program while a long exposure runs aborts it at the driver, and a
+// stream running at the end is stopped: the camera is not left working.
+TEST_F(IndiCameraProgramTest, QuittingAbortsTheExposureInProgress) {
+    StartServer();
+    Start();
+    ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, IndiCamera::kLongestExposureMillis));
+    ASSERT_TRUE(RunUntil([&] { return server->GetNumber(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE")) > 30.0; }, 10s));
+    ASSERT_EQ(server->Get(Property("CCD_EXPOSURE._STATE")), "Busy");
+    Quit();
+    bool aborted = false;
+    for (int tries = 0; tries < 30 && !aborted; ++tries) {
+        aborted = server->Get(Property("CCD_EXPOSURE._STATE")) != "Busy";
+        if (!aborted) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(aborted) << "the driver still exposes, " << server->Get(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE"))
+                         << " s to go";
+    EXPECT_LT(server->GetNumber(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE")), 1.0);
+}
+
+TEST_F(IndiCameraProgramTest, QuittingStopsTheStream) {
+    StartServer();
+    ASSERT_TRUE(server->Set(Property("CCD_STREAM_FRAME.WIDTH;HEIGHT=320;240")));
+    Start();
+    ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, 50));
+    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 1; }, 20s)) << Camera()->Fault();
+    ASSERT_EQ(server->Get(Property("CCD_VIDEO_STREAM.STREAM_ON")), "On");
+    Quit();
+    bool stopped = false;
+    for (int tries = 0; tries < 30 && !stopped; ++tries) {
+        stopped = server->Get(Property("CCD_VIDEO_STREAM.STREAM_ON")) == "Off";
+        if (!stopped) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(stopped) << "the driver still streams";
+}
+
+// Two cameras on one server: the no-camera dialog has a button for each, in name order,
+// and the one pressed is the one the program takes.
+TEST_F(IndiCameraProgramTest, TheNoCameraDialogOffersEveryCameraAndTakesTheOneChosen) {
+    constexpr const char* kGuideCamera = "Guide Simulator";
+    server.emplace(std::vector<std::string>{"indi_simulator_ccd", "indi_simulator_guide"}, kDevice);
+    ASSERT_TRUE(server->Running()) << "indiserver did not start; log " << server->Log();
+    for (int tries = 0; tries < 50 && server->Get(std::string(kGuideCamera) + ".CONNECTION.CONNECT").empty(); ++tries)
+        std::this_thread::sleep_for(100ms);
+    struct Choice {
+        int index;
+        const char* device;
+    };
+    for (const Choice& choice : {Choice{1, kGuideCamera}, Choice{0, kDevice}}) {
+        SCOPED_TRACE(choice.device);
+        PressInTheNoCameraDialog(WebcamInterface::OfferedCameraItem(choice.index));
+        StartProgram({"--indi", "localhost:" + std::to_string(server->Port()), "--camera", "/nonexistent/video9"});
+        EXPECT_FALSE(MainObject::quit);
+        ASSERT_NE(Camera(), nullptr) << "the dialog did not offer the camera";
+        EXPECT_EQ(Camera()->DeviceName(), choice.device);
+        ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kTestExposureMillis));
+        EXPECT_TRUE(RunFrames(1));
+        const int width = static_cast<int>(server->GetNumber(std::string(choice.device) + ".CCD_FRAME.WIDTH"));
+        EXPECT_GT(width, 0);
+        EXPECT_EQ(RectWidth(app->GetRawFrame()->GetDim()), width);
+        Quit();
+    }
 }
 
 TEST_F(IndiCameraProgramTest, AServerWithoutTheCameraLeavesTheProgramWithoutOne) {
