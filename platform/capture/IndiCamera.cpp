@@ -207,17 +207,21 @@ void IndiCamera::TakeFrame(const IndiEvent& event) {
     KeepFrame(std::move(frame));
 }
 
-// A stream frame has the stream frame's size (binned as the camera bins) and carries
-// no header: the driver's colour filter property gives its Bayer layout.
+// A stream frame has the stream frame's size and carries no header: the driver's
+// colour filter property gives its Bayer layout. Drivers give the stream frame binned
+// (the simulator does); one that gives it unbinned sends frames of that size divided
+// by the binning.
 void IndiCamera::TakeStreamFrame(const IndiEvent& event) {
     const int binX = std::max(1, static_cast<int>(properties.Number("CCD_BINNING", "HOR_BIN").value_or(1)));
     const int binY = std::max(1, static_cast<int>(properties.Number("CCD_BINNING", "VER_BIN").value_or(1)));
-    const int streamWidth = static_cast<int>(properties.Number(kStreamFrame, "WIDTH").value_or(width)) / binX;
-    const int streamHeight = static_cast<int>(properties.Number(kStreamFrame, "HEIGHT").value_or(height)) / binY;
+    const int streamWidth = static_cast<int>(properties.Number(kStreamFrame, "WIDTH").value_or(width));
+    const int streamHeight = static_cast<int>(properties.Number(kStreamFrame, "HEIGHT").value_or(height));
     const int deepBits = static_cast<int>(properties.Number(kInfo, "CCD_BITSPERPIXEL").value_or(16));
     auto frame = std::make_unique<DeepFrame>();
     std::string why;
-    if (!DecodeIndiStreamFrame(*event.blob, streamWidth, streamHeight, deepBits, *frame, why)) {
+    if (!DecodeIndiStreamFrame(*event.blob, streamWidth, streamHeight, deepBits, *frame, why) &&
+        ((binX == 1 && binY == 1) ||
+         !DecodeIndiStreamFrame(*event.blob, streamWidth / binX, streamHeight / binY, deepBits, *frame, why))) {
         if (streaming) NoteStreamFailed("unreadable frame: " + why);
         return;
     }

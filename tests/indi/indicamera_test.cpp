@@ -35,6 +35,8 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
 // Short exposures keep the tests quick.
 constexpr int32_t kTestExposureMillis = 200;
+// An exposure of a video frame: the camera streams.
+constexpr int32_t kVideoMillis = 50;
 
 std::string Property(const std::string& rest) { return std::string(kDevice) + "." + rest; }
 
@@ -56,6 +58,16 @@ Brightness BrightnessOf(GWorldWrapper& frame) {
             ++count;
         }
     return {static_cast<double>(lit) / count, sum / count};
+}
+
+// Whether what the server shows comes true within 3 s (the program no longer runs).
+template <typename Condition>
+bool ServerShowsWithin(Condition done) {
+    for (int tries = 0; tries < 30; ++tries) {
+        if (done()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
 }
 
 class IndiCameraProgramTest : public IndiProgramFixture {
@@ -92,6 +104,15 @@ protected:
         host_->PushMouseDown(Point{static_cast<int16_t>(origin.v + (box.top + box.bottom) / 2),
                                    static_cast<int16_t>(origin.h + (box.left + box.right) / 2)});
         host_->PushKeyDown(kReturnCharCode);
+    }
+
+    // The program streaming small frames from the simulator, one of them in.
+    void StartStreaming() {
+        StartServer();
+        ASSERT_TRUE(server->Set(Property("CCD_STREAM_FRAME.WIDTH;HEIGHT=320;240")));
+        Start();
+        ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kVideoMillis));
+        ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 1; }, 20s)) << Camera()->Fault();
     }
 
     IndiCamera* Camera() const { return dynamic_cast<IndiCamera*>(app->GetWebcamInterface()->GetSource()); }
@@ -305,7 +326,6 @@ TEST_F(IndiCameraProgramTest, TheNoCameraDialogOffersTheServersCamera) {
 TEST_F(IndiCameraProgramTest, AVideoFramesExposureStreamsFramesAtTheStreamFramesSize) {
     constexpr int kStreamWidth = 640;
     constexpr int kStreamHeight = 480;
-    constexpr int32_t kVideoMillis = 50;
     StartServer();
     ASSERT_TRUE(server->Set(Property("CCD_STREAM_FRAME.WIDTH;HEIGHT=640;480")));
     Start();
@@ -356,6 +376,37 @@ TEST_F(IndiCameraProgramTest, AVideoFramesExposureStreamsFramesAtTheStreamFrames
     EXPECT_EQ(Camera()->SampleBits(), 16);
 }
 
+// Binned 2 x 2, the driver's stream frame is binned too, and its frames come at that size.
+TEST_F(IndiCameraProgramTest, ABinnedStreamsFramesComeAtTheBinnedStreamFrame) {
+    StartServer();
+    ASSERT_TRUE(server->Set(Property("CCD_BINNING.HOR_BIN;VER_BIN=2;2")));
+    const int streamWidth = static_cast<int>(server->GetNumber(Property("CCD_STREAM_FRAME.WIDTH")));
+    const int streamHeight = static_cast<int>(server->GetNumber(Property("CCD_STREAM_FRAME.HEIGHT")));
+    ASSERT_EQ(streamWidth, kWidth / 2);
+    Start();
+    ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kVideoMillis));
+    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 2; }, 20s)) << Camera()->Fault();
+    EXPECT_FALSE(Camera()->StreamFailed());
+    EXPECT_EQ(Camera()->LastFrameWidth(), streamWidth);
+    EXPECT_EQ(Camera()->LastFrameHeight(), streamHeight);
+}
+
+// A stream that stops sending frames (here another client of the server stops it) has
+// failed: the camera says so and goes on with exposures.
+TEST_F(IndiCameraProgramTest, AStreamThatSendsNoMoreFramesGivesWayToExposures) {
+    StartStreaming();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(server->Set(Property("CCD_VIDEO_STREAM.STREAM_OFF=On")));
+    const auto limit = std::chrono::milliseconds(static_cast<int>(IndiCamera::kLostStreamSeconds * 1000)) + 15s;
+    ASSERT_TRUE(RunUntil([&] { return Camera()->StreamFailed(); }, limit));
+    EXPECT_NE(Camera()->Fault().find("video stream failed"), std::string::npos) << Camera()->Fault();
+    const int64_t streamed = Camera()->FramesStreamed();
+    ASSERT_TRUE(RunUntil([&] { return Camera()->DeepSamples() != nullptr; }, 20s)) << "no exposures after the stream";
+    EXPECT_EQ(Camera()->DeepSamples()->width, kWidth);
+    EXPECT_EQ(Camera()->FramesStreamed(), streamed);
+    EXPECT_FALSE(Camera()->Streaming());
+}
+
 // Closing the program while a long exposure runs aborts it at the driver, and a
 // stream running at the end is stopped: the camera is not left working.
 TEST_F(IndiCameraProgramTest, QuittingAbortsTheExposureInProgress) {
@@ -365,30 +416,17 @@ TEST_F(IndiCameraProgramTest, QuittingAbortsTheExposureInProgress) {
     ASSERT_TRUE(RunUntil([&] { return server->GetNumber(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE")) > 30.0; }, 10s));
     ASSERT_EQ(server->Get(Property("CCD_EXPOSURE._STATE")), "Busy");
     Quit();
-    bool aborted = false;
-    for (int tries = 0; tries < 30 && !aborted; ++tries) {
-        aborted = server->Get(Property("CCD_EXPOSURE._STATE")) != "Busy";
-        if (!aborted) std::this_thread::sleep_for(100ms);
-    }
-    EXPECT_TRUE(aborted) << "the driver still exposes, " << server->Get(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE"))
+    EXPECT_TRUE(ServerShowsWithin([&] { return server->Get(Property("CCD_EXPOSURE._STATE")) != "Busy"; })) << "the driver still exposes, " << server->Get(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE"))
                          << " s to go";
     EXPECT_LT(server->GetNumber(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE")), 1.0);
 }
 
 TEST_F(IndiCameraProgramTest, QuittingStopsTheStream) {
-    StartServer();
-    ASSERT_TRUE(server->Set(Property("CCD_STREAM_FRAME.WIDTH;HEIGHT=320;240")));
-    Start();
-    ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, 50));
-    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 1; }, 20s)) << Camera()->Fault();
+    StartStreaming();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(server->Get(Property("CCD_VIDEO_STREAM.STREAM_ON")), "On");
     Quit();
-    bool stopped = false;
-    for (int tries = 0; tries < 30 && !stopped; ++tries) {
-        stopped = server->Get(Property("CCD_VIDEO_STREAM.STREAM_ON")) == "Off";
-        if (!stopped) std::this_thread::sleep_for(100ms);
-    }
-    EXPECT_TRUE(stopped) << "the driver still streams";
+    EXPECT_TRUE(ServerShowsWithin([&] { return server->Get(Property("CCD_VIDEO_STREAM.STREAM_ON")) == "Off"; })) << "the driver still streams";
 }
 
 // Two cameras on one server: the no-camera dialog has a button for each, in name order,
