@@ -35,6 +35,9 @@ bool AnswerQuitWithQuit(DialogPtr, EventRecord*, int16_t* itemHit) {
     return true;
 }
 
+// The no-camera dialog's margin right of and below its buttons.
+constexpr int kDialogMargin = 20;
+
 }  // namespace
 
 WebcamInterface::WebcamInterface(GWorldWrapper* rawFrame, std::unique_ptr<CaptureSource> source,
@@ -112,20 +115,30 @@ void WebcamInterface::RunNoCameraDialog(const std::vector<OfferedCamera>& offere
             if (OfferedCameraItem(i) == item && !offered[i].name.empty() && offered[i].make) return i;
         return -1;
     };
+    // The dialog ends below the last button shown.
+    int16_t lastShown = kQuitItem;
     for (int i = 0; i < kMostOfferedCameras; ++i) {
         const int16_t item = OfferedCameraItem(i);
         if (offeredAt(item) < 0) {
             HideDialogItem(dialog, item);
             continue;
         }
+        lastShown = item;
         ControlHandle button = nullptr;
         GetDialogItem(dialog, item, nullptr, &button, nullptr);
         Str255 title;
         CtoPascal(("INDI: " + offered[i].name).c_str(), title);
         SetDialogItemText(button, title);
     }
+    Rect quit, last;
+    GetDialogItem(dialog, kQuitItem, nullptr, nullptr, &quit);
+    GetDialogItem(dialog, lastShown, nullptr, nullptr, &last);
+    SizeWindow(GetDialogWindow(dialog), quit.right + kDialogMargin, last.bottom + kDialogMargin, true);
     ShowWindow(GetDialogWindow(dialog));
     SetPort(GetDialogPort(dialog));
+    // The port grew anew: its background, then the items.
+    EraseRect(&GetDialogWindow(dialog)->portRect);
+    DrawDialog(dialog);
     SetDialogDefaultItem(dialog, kQuitItem);
     int16_t item = 0;
     do {
