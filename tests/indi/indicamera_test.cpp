@@ -376,6 +376,32 @@ TEST_F(IndiCameraProgramTest, AVideoFramesExposureStreamsFramesAtTheStreamFrames
     EXPECT_EQ(Camera()->SampleBits(), 16);
 }
 
+// A movie recorded while the camera streams: every frame streamed meanwhile goes into
+// it once, at 8 bits and the raw frame's size.
+TEST_F(IndiCameraProgramTest, AMovieOfTheStreamKeepsEachStreamedFrameOnce) {
+    StartStreaming();
+    if (HasFatalFailure()) return;
+    TempFolder folder("scopecam-indi-stream-ser");
+    app->GetWebcamInterface()->SetMovieFolder(folder.path());
+    // Whatever came in before the start is shown, not recorded.
+    Pass();
+    const int64_t before = Camera()->FramesStreamed();
+    app->GetWebcamInterface()->SaveMovie();
+    ASSERT_TRUE(app->GetWebcamInterface()->GetRecordingMovie());
+    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= before + 8; }, 20s));
+    Pass();
+    app->GetWebcamInterface()->SaveMovie();
+    const int64_t streamed = Camera()->FramesStreamed() - before;
+    const SerFile movie = SerFile::Read(app->GetWebcamInterface()->GetMoviePath());
+    ASSERT_TRUE(movie.read);
+    EXPECT_EQ(movie.bitsPerSample, 8u);
+    EXPECT_EQ(movie.width, static_cast<uint32_t>(kWidth));
+    EXPECT_EQ(movie.height, static_cast<uint32_t>(kHeight));
+    // The last may still have been on its way when the recording stopped.
+    EXPECT_GE(static_cast<int64_t>(movie.frameCount), streamed - 1);
+    EXPECT_LE(static_cast<int64_t>(movie.frameCount), streamed);
+}
+
 // Binned 2 x 2, the driver's stream frame is binned too, and its frames come at that size.
 TEST_F(IndiCameraProgramTest, ABinnedStreamsFramesComeAtTheBinnedStreamFrame) {
     StartServer();
