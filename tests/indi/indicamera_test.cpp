@@ -402,6 +402,24 @@ TEST_F(IndiCameraProgramTest, AMovieOfTheStreamKeepsEachStreamedFrameOnce) {
     EXPECT_LE(static_cast<int64_t>(movie.frameCount), streamed);
 }
 
+// A colour camera's stream sends its raw mosaic, one byte a pixel: the driver's Bayer
+// layout sets the de-Bayer pattern as it does for exposures.
+TEST_F(IndiCameraProgramTest, AColourCamerasStreamKeepsItsBayerLayout) {
+    StartServer(true);
+    Start();
+    ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kVideoMillis));
+    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 2; }, 20s)) << Camera()->Fault();
+    EXPECT_FALSE(Camera()->StreamFailed()) << Camera()->Fault();
+    // Only stream frames came: no exposure's header told the layout.
+    EXPECT_EQ(Camera()->FramesReceived(), Camera()->FramesStreamed());
+    EXPECT_EQ(Camera()->LastFrameWidth(), static_cast<int>(server->GetNumber(Property("CCD_STREAM_FRAME.WIDTH"))));
+    const SampleLayout layout = LayoutOfBayerPattern(server->Get(Property("CCD_CFA.CFA_TYPE")), 0, 0);
+    ASSERT_TRUE(IsBayerLayout(layout));
+    EXPECT_EQ(Camera()->Samples(), layout);
+    EXPECT_EQ(static_cast<int>(app->GetRawFrameProcessor()->GetBayerPattern()),
+              static_cast<int>(layout) - static_cast<int>(SampleLayout::kBayerGRBG));
+}
+
 // Binned 2 x 2, the driver's stream frame is binned too, and its frames come at that size.
 TEST_F(IndiCameraProgramTest, ABinnedStreamsFramesComeAtTheBinnedStreamFrame) {
     StartServer();
