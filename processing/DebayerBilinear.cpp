@@ -101,9 +101,17 @@ void DebayerizeBilinear(const unsigned char* src, unsigned char* dst, int width,
                         int rowRemainder, BayerColor pattern, PixelPath path) {
     if (!IsKnownPattern(pattern)) return;
     const FourSiteStarts& s = kFourSiteStarts[pattern];
+    if (path == PixelPath::kAvx512 && PixelPathAvailable(path)) {
+        DebayerizeBilinearAvx512(src, dst, width, height, rowBytes, s.greenRed);
+        return;
+    }
+    if (path == PixelPath::kAvx2 && PixelPathAvailable(path)) {
+        DebayerizeBilinearAvx2(src, dst, width, height, rowBytes, s.greenRed);
+        return;
+    }
 #if defined(__SSE2__)
     // The four passes together visit every pixel of rows and columns 1 onwards once.
-    if (path == PixelPath::kVector) {
+    if (path != PixelPath::kPlain) {
         DebayerizeBilinearRows(src, dst, width, height, rowBytes, s.greenRed);
         return;
     }
@@ -116,5 +124,5 @@ void DebayerizeBilinear(const unsigned char* src, unsigned char* dst, int width,
 
 void DebayerizeBilinear(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes,
                         int rowRemainder, BayerColor pattern) {
-    DebayerizeBilinear(src, dst, width, height, rowBytes, rowRemainder, pattern, kDefaultPixelPath);
+    DebayerizeBilinear(src, dst, width, height, rowBytes, rowRemainder, pattern, BestPixelPath());
 }
