@@ -83,10 +83,72 @@ struct Avx512 {
         }
     }
 
-    // Pixel words (0, red, green, blue from the low byte) of the block at x, each
-    // channel already within 0..255; pixels outside from .. to - 1 are not touched.
-    SCOPECAM_ALWAYS_INLINE static void StorePixels(uint8_t* out, int x, int from, int to, Lanes red, Lanes green,
-                                                   Lanes blue) {
+    // The green bytes of 64 pixels split by column parity: from each 32 pixels one
+    // vector with the even columns' samples in its low half and the odd columns' in its
+    // high half, then the halves of the two put together. Past the row's end nothing
+    // is read.
+    static void GatherSplitRow(const uint8_t* in, int width, uint16_t* even, uint16_t* odd) {
+        alignas(64) static constexpr uint8_t kByParity[64] = {
+            2,  0, 10, 0, 18, 0, 26, 0, 34, 0, 42, 0, 50, 0, 58, 0, 66, 0, 74, 0, 82, 0,
+            90, 0, 98, 0, 106, 0, 114, 0, 122, 0, 6, 0, 14, 0, 22, 0, 30, 0, 38, 0, 46, 0,
+            54, 0, 62, 0, 70, 0, 78, 0, 86, 0, 94, 0, 102, 0, 110, 0, 118, 0, 126, 0};
+        const __m512i byParity = _mm512_load_si512(kByParity);
+        const __m512i lowHalves = _mm512_setr_epi64(0, 1, 2, 3, 8, 9, 10, 11);
+        const __m512i highHalves = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
+        constexpr __mmask64 kEvenBytes = 0x5555555555555555ull;
+        for (int x = 0; x < width; x += 2 * kLanes) {
+            __m512i words[4];
+            if (x + 2 * kLanes <= width) {
+                for (int i = 0; i < 4; ++i) words[i] = _mm512_loadu_si512(in + 4 * x + 64 * i);
+            } else {
+                for (int i = 0; i < 4; ++i) {
+                    const int first = x + 16 * i;
+                    const uint32_t left = first < width ? PixelsWithin(first, first, std::min(width, first + 16)) : 0;
+                    words[i] = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(left), in + 4 * first);
+                }
+            }
+            const __m512i low = _mm512_maskz_permutex2var_epi8(kEvenBytes, words[0], byParity, words[1]);
+            const __m512i high = _mm512_maskz_permutex2var_epi8(kEvenBytes, words[2], byParity, words[3]);
+            _mm512_storeu_si512(even + x / 2, _mm512_permutex2var_epi64(low, lowHalves, high));
+            _mm512_storeu_si512(odd + x / 2, _mm512_permutex2var_epi64(low, highHalves, high));
+        }
+    }
+
+    // The pixel words of 64 columns from x: the even columns' channels in evenRgb, the
+    // odd columns' in oddRgb, each clamped into 0..255. Each parity's words are made
+    // in column order, then the two interleaved.
+    SCOPECAM_ALWAYS_INLINE static void StoreSplitPixels(uint8_t* out, int x, int from, int to,
+                                                        const debayer::Rgb<Lanes>& evenRgb,
+                                                        const debayer::Rgb<Lanes>& oddRgb) {
+        alignas(64) static constexpr uint32_t kFirstPairs[16] = {0, 16, 1, 17, 2, 18, 3, 19,
+                                                                 4, 20, 5, 21, 6, 22, 7, 23};
+        alignas(64) static constexpr uint32_t kSecondPairs[16] = {8,  24, 9,  25, 10, 26, 11, 27,
+                                                                  12, 28, 13, 29, 14, 30, 15, 31};
+        __m512i evenWords[2], oddWords[2];
+        WordsOf(Clamp255(evenRgb.red), Clamp255(evenRgb.green), Clamp255(evenRgb.blue), evenWords);
+        WordsOf(Clamp255(oddRgb.red), Clamp255(oddRgb.green), Clamp255(oddRgb.blue), oddWords);
+        const __m512i firstPairs = _mm512_load_si512(kFirstPairs);
+        const __m512i secondPairs = _mm512_load_si512(kSecondPairs);
+        const __m512i pixels[4] = {_mm512_permutex2var_epi32(evenWords[0], firstPairs, oddWords[0]),
+                                   _mm512_permutex2var_epi32(evenWords[0], secondPairs, oddWords[0]),
+                                   _mm512_permutex2var_epi32(evenWords[1], firstPairs, oddWords[1]),
+                                   _mm512_permutex2var_epi32(evenWords[1], secondPairs, oddWords[1])};
+        uint8_t* p = out + 4 * x;
+        if (from == x && to == x + 2 * kLanes) {
+            for (int i = 0; i < 4; ++i) _mm512_storeu_si512(p + 64 * i, pixels[i]);
+            return;
+        }
+        for (int i = 0; i < 4; ++i) {
+            const int first = x + 16 * i;
+            if (first >= to || first + 16 <= from) continue;
+            const uint32_t within = PixelsWithin(first, std::max(from, first), std::min(to, first + 16));
+            _mm512_mask_storeu_epi32(p + 64 * i, static_cast<__mmask16>(within), pixels[i]);
+        }
+    }
+
+    // The words (0, red, green, blue from the low byte) of 32 pixels, the first 16 in
+    // words[0].
+    SCOPECAM_ALWAYS_INLINE static void WordsOf(Lanes red, Lanes green, Lanes blue, __m512i words[2]) {
         alignas(64) static constexpr uint16_t kFirstHalf[32] = {0,  32, 1,  33, 2,  34, 3,  35, 4,  36, 5,
                                                                 37, 6,  38, 7,  39, 8,  40, 9,  41, 10, 42,
                                                                 11, 43, 12, 44, 13, 45, 14, 46, 15, 47};
@@ -95,8 +157,18 @@ struct Avx512 {
                                                                  27, 59, 28, 60, 29, 61, 30, 62, 31, 63};
         const __m512i low = _mm512_slli_epi16(red.v, 8);                              // (0, red)
         const __m512i high = _mm512_or_si512(green.v, _mm512_slli_epi16(blue.v, 8));  // (green, blue)
-        const __m512i first = _mm512_permutex2var_epi16(low, _mm512_load_si512(kFirstHalf), high);
-        const __m512i second = _mm512_permutex2var_epi16(low, _mm512_load_si512(kSecondHalf), high);
+        words[0] = _mm512_permutex2var_epi16(low, _mm512_load_si512(kFirstHalf), high);
+        words[1] = _mm512_permutex2var_epi16(low, _mm512_load_si512(kSecondHalf), high);
+    }
+
+    // Pixel words (0, red, green, blue from the low byte) of the block at x, each
+    // channel already within 0..255; pixels outside from .. to - 1 are not touched.
+    SCOPECAM_ALWAYS_INLINE static void StorePixels(uint8_t* out, int x, int from, int to, Lanes red, Lanes green,
+                                                   Lanes blue) {
+        __m512i words[2];
+        WordsOf(red, green, blue, words);
+        const __m512i first = words[0];
+        const __m512i second = words[1];
         uint8_t* p = out + 4 * x;
         if (from == x && to == x + kLanes) {
             _mm512_storeu_si512(p, first);
@@ -113,6 +185,7 @@ struct Avx512 {
 
 #include "processing/DebayerLaplacianKernels.h"
 #include "processing/DebayerWideRows.h"
+#include "processing/DebayerSplitRows.h"
 
 void DebayerizeBilinearAvx512(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes,
                               SiteStart greenRed) {
@@ -121,7 +194,7 @@ void DebayerizeBilinearAvx512(const unsigned char* src, unsigned char* dst, int 
 
 void DebayerizeLaplacianAvx512(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes,
                                SiteStart greenRed) {
-    debayer::LaplacianRows<Avx512>(src, dst, width, height, rowBytes, greenRed);
+    debayer::LaplacianSplitRows<Avx512>(src, dst, width, height, rowBytes, greenRed);
 }
 
 #pragma GCC pop_options
