@@ -91,9 +91,11 @@ void SplitGreenRow(const SplitRowSet& around, const SplitRow& greens, int width,
 
 // Columns from .. to - 1 of an inner row.
 template <class W, bool kRedRow>
-void SplitInnerRow(const SplitRowSet& rows, uint8_t* out, int from, int to, int greenParity) {
+void SplitInnerRow(const SplitRowSet& rows, uint8_t* out, int from, int to, int greenParity,
+                   const uint8_t* ahead) {
     constexpr int kBlock = 2 * W::kLanes;
     for (int x = from / kBlock * kBlock; x < to; x += kBlock) {
+        PrefetchBlock<kBlock>(ahead, x);
         const int k = x / 2;
         const SplitSites<W> greenSites{rows, k, greenParity};
         const SplitSites<W> colourSites{rows, k, 1 - greenParity};
@@ -171,10 +173,12 @@ void LaplacianSplitRows(const uint8_t* src, uint8_t* dst, int width, int height,
             rows.samples[dy + 2] = samples.Row(y + dy);
             rows.greens[dy + 2] = greens.Row(y + dy);
         }
+        // Rows through y + 3 are gathered: ask for the next one.
+        const uint8_t* ahead = IncomingRow(src, rowBytes, height, y + 4);
         if (kind.redRow) {
-            SplitInnerRow<W, true>(rows, out, innerFrom, innerTo, kind.greenParity);
+            SplitInnerRow<W, true>(rows, out, innerFrom, innerTo, kind.greenParity, ahead);
         } else {
-            SplitInnerRow<W, false>(rows, out, innerFrom, innerTo, kind.greenParity);
+            SplitInnerRow<W, false>(rows, out, innerFrom, innerTo, kind.greenParity, ahead);
         }
         SplitRawPixels(samples.Row(y), out, 0, innerFrom, kind);
         SplitRawPixels(samples.Row(y), out, innerTo, width, kind);

@@ -73,14 +73,29 @@ inline WideRowKind WideKindOfRow(SiteStart greenRed, int y) {
     return {redRow ? (greenRed.x & 1) : 1 - (greenRed.x & 1), redRow};
 }
 
+// Asks for the incoming pixels of the block at x of a row gathered later (ahead, or
+// null when there is none), while this row is made: gathered in one burst without
+// this, a row waits on the memory for most of its pixels.
+template <int kPixels>
+SCOPECAM_ALWAYS_INLINE inline void PrefetchBlock(const uint8_t* ahead, int x) {
+    if (ahead == nullptr) return;
+    for (int line = 0; line < 4 * kPixels; line += 64) __builtin_prefetch(ahead + 4 * x + line, 0, 3);
+}
+
+// Row y's incoming pixels, or null past the last row.
+inline const uint8_t* IncomingRow(const uint8_t* src, int rowBytes, int height, int y) {
+    return y < height ? src + static_cast<ptrdiff_t>(y) * rowBytes : nullptr;
+}
+
 // ---- Bilinear ----
 
 // Row y from the compact rows above, at and below it (below mirrored at the last row),
 // columns 1 .. width - 1.
 template <class W, bool kRedRow>
-void BilinearRow(const WideRowSet& rows, uint8_t* out, int width, int greenParity) {
+void BilinearRow(const WideRowSet& rows, uint8_t* out, int width, int greenParity, const uint8_t* ahead) {
     const auto green = W::Parity(greenParity);
     for (int x = 0; x < width; x += W::kLanes) {
+        PrefetchBlock<W::kLanes>(ahead, x);
         const WideSites<W> at{rows, x};
         const auto c = at.S(0, 0);
         const auto across = at.S(-1, 0) + at.S(1, 0);
@@ -118,10 +133,11 @@ void BilinearRows(const uint8_t* src, uint8_t* dst, int width, int height, int r
         rows.samples[3] = compact.Row(y + 1 < height ? y + 1 : y - 1);
         uint8_t* out = dst + static_cast<ptrdiff_t>(y) * rowBytes;
         const WideRowKind kind = WideKindOfRow(greenRed, y);
+        const uint8_t* ahead = IncomingRow(src, rowBytes, height, y + 2);
         if (kind.redRow) {
-            BilinearRow<W, true>(rows, out, width, kind.greenParity);
+            BilinearRow<W, true>(rows, out, width, kind.greenParity, ahead);
         } else {
-            BilinearRow<W, false>(rows, out, width, kind.greenParity);
+            BilinearRow<W, false>(rows, out, width, kind.greenParity, ahead);
         }
     }
 }
