@@ -97,21 +97,30 @@ struct Avx512 {
         const __m512i highHalves = _mm512_setr_epi64(4, 5, 6, 7, 12, 13, 14, 15);
         constexpr __mmask64 kEvenBytes = 0x5555555555555555ull;
         for (int x = 0; x < width; x += 2 * kLanes) {
-            __m512i words[4];
-            if (x + 2 * kLanes <= width) {
-                for (int i = 0; i < 4; ++i) words[i] = _mm512_loadu_si512(in + 4 * x + 64 * i);
-            } else {
-                for (int i = 0; i < 4; ++i) {
-                    const int first = x + 16 * i;
-                    const uint32_t left = first < width ? PixelsWithin(first, first, std::min(width, first + 16)) : 0;
-                    words[i] = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(left), in + 4 * first);
-                }
-            }
-            const __m512i low = _mm512_maskz_permutex2var_epi8(kEvenBytes, words[0], byParity, words[1]);
-            const __m512i high = _mm512_maskz_permutex2var_epi8(kEvenBytes, words[2], byParity, words[3]);
+            const bool whole = x + 2 * kLanes <= width;
+            const auto words = [&](int i) {
+                const uint8_t* p = in + 4 * x + 64 * i;
+                return whole ? _mm512_loadu_si512(p) : LoadPixelsWithin(p, x + 16 * i, width);
+            };
+            const __m512i low = _mm512_maskz_permutex2var_epi8(kEvenBytes, words(0), byParity, words(1));
+            const __m512i high = _mm512_maskz_permutex2var_epi8(kEvenBytes, words(2), byParity, words(3));
             _mm512_storeu_si512(even + x / 2, _mm512_permutex2var_epi64(low, lowHalves, high));
             _mm512_storeu_si512(odd + x / 2, _mm512_permutex2var_epi64(low, highHalves, high));
         }
+    }
+
+    // The sixteen pixel words from p (column first), those of columns width on read as 0
+    // and not touched.
+    SCOPECAM_ALWAYS_INLINE static __m512i LoadPixelsWithin(const uint8_t* p, int first, int width) {
+        const uint32_t within = first < width ? PixelsWithin(first, first, std::min(width, first + 16)) : 0;
+        return _mm512_maskz_loadu_epi32(static_cast<__mmask16>(within), p);
+    }
+
+    // Sixteen pixel words to p (column first), only those of columns from .. to - 1.
+    SCOPECAM_ALWAYS_INLINE static void StorePixelsWithin(uint8_t* p, int first, int from, int to, __m512i words) {
+        if (first >= to || first + 16 <= from) return;
+        const uint32_t within = PixelsWithin(first, std::max(from, first), std::min(to, first + 16));
+        _mm512_mask_storeu_epi32(p, static_cast<__mmask16>(within), words);
     }
 
     // The pixel words of 64 columns from x: the even columns' channels in evenRgb, the
@@ -124,31 +133,37 @@ struct Avx512 {
                                                                  4, 20, 5, 21, 6, 22, 7, 23};
         alignas(64) static constexpr uint32_t kSecondPairs[16] = {8,  24, 9,  25, 10, 26, 11, 27,
                                                                   12, 28, 13, 29, 14, 30, 15, 31};
-        __m512i evenWords[2], oddWords[2];
-        WordsOf(Clamp255(evenRgb.red), Clamp255(evenRgb.green), Clamp255(evenRgb.blue), evenWords);
-        WordsOf(Clamp255(oddRgb.red), Clamp255(oddRgb.green), Clamp255(oddRgb.blue), oddWords);
+        const PixelWords evenWords =
+            WordsOf(Clamp255(evenRgb.red), Clamp255(evenRgb.green), Clamp255(evenRgb.blue));
+        const PixelWords oddWords = WordsOf(Clamp255(oddRgb.red), Clamp255(oddRgb.green), Clamp255(oddRgb.blue));
         const __m512i firstPairs = _mm512_load_si512(kFirstPairs);
         const __m512i secondPairs = _mm512_load_si512(kSecondPairs);
-        const __m512i pixels[4] = {_mm512_permutex2var_epi32(evenWords[0], firstPairs, oddWords[0]),
-                                   _mm512_permutex2var_epi32(evenWords[0], secondPairs, oddWords[0]),
-                                   _mm512_permutex2var_epi32(evenWords[1], firstPairs, oddWords[1]),
-                                   _mm512_permutex2var_epi32(evenWords[1], secondPairs, oddWords[1])};
+        const __m512i pixels0 = _mm512_permutex2var_epi32(evenWords.first, firstPairs, oddWords.first);
+        const __m512i pixels16 = _mm512_permutex2var_epi32(evenWords.first, secondPairs, oddWords.first);
+        const __m512i pixels32 = _mm512_permutex2var_epi32(evenWords.second, firstPairs, oddWords.second);
+        const __m512i pixels48 = _mm512_permutex2var_epi32(evenWords.second, secondPairs, oddWords.second);
         uint8_t* p = out + 4 * x;
         if (from == x && to == x + 2 * kLanes) {
-            for (int i = 0; i < 4; ++i) _mm512_storeu_si512(p + 64 * i, pixels[i]);
+            _mm512_storeu_si512(p, pixels0);
+            _mm512_storeu_si512(p + 64, pixels16);
+            _mm512_storeu_si512(p + 128, pixels32);
+            _mm512_storeu_si512(p + 192, pixels48);
             return;
         }
-        for (int i = 0; i < 4; ++i) {
-            const int first = x + 16 * i;
-            if (first >= to || first + 16 <= from) continue;
-            const uint32_t within = PixelsWithin(first, std::max(from, first), std::min(to, first + 16));
-            _mm512_mask_storeu_epi32(p + 64 * i, static_cast<__mmask16>(within), pixels[i]);
-        }
+        StorePixelsWithin(p, x, from, to, pixels0);
+        StorePixelsWithin(p + 64, x + 16, from, to, pixels16);
+        StorePixelsWithin(p + 128, x + 32, from, to, pixels32);
+        StorePixelsWithin(p + 192, x + 48, from, to, pixels48);
     }
 
-    // The words (0, red, green, blue from the low byte) of 32 pixels, the first 16 in
-    // words[0].
-    SCOPECAM_ALWAYS_INLINE static void WordsOf(Lanes red, Lanes green, Lanes blue, __m512i words[2]) {
+    // The words of 32 pixels: the first 16 and the second.
+    struct PixelWords {
+        __m512i first;
+        __m512i second;
+    };
+
+    // The words (0, red, green, blue from the low byte) of 32 pixels.
+    SCOPECAM_ALWAYS_INLINE static PixelWords WordsOf(Lanes red, Lanes green, Lanes blue) {
         alignas(64) static constexpr uint16_t kFirstHalf[32] = {0,  32, 1,  33, 2,  34, 3,  35, 4,  36, 5,
                                                                 37, 6,  38, 7,  39, 8,  40, 9,  41, 10, 42,
                                                                 11, 43, 12, 44, 13, 45, 14, 46, 15, 47};
@@ -157,27 +172,23 @@ struct Avx512 {
                                                                  27, 59, 28, 60, 29, 61, 30, 62, 31, 63};
         const __m512i low = _mm512_slli_epi16(red.v, 8);                              // (0, red)
         const __m512i high = _mm512_or_si512(green.v, _mm512_slli_epi16(blue.v, 8));  // (green, blue)
-        words[0] = _mm512_permutex2var_epi16(low, _mm512_load_si512(kFirstHalf), high);
-        words[1] = _mm512_permutex2var_epi16(low, _mm512_load_si512(kSecondHalf), high);
+        return {_mm512_permutex2var_epi16(low, _mm512_load_si512(kFirstHalf), high),
+                _mm512_permutex2var_epi16(low, _mm512_load_si512(kSecondHalf), high)};
     }
 
     // Pixel words (0, red, green, blue from the low byte) of the block at x, each
     // channel already within 0..255; pixels outside from .. to - 1 are not touched.
     SCOPECAM_ALWAYS_INLINE static void StorePixels(uint8_t* out, int x, int from, int to, Lanes red, Lanes green,
                                                    Lanes blue) {
-        __m512i words[2];
-        WordsOf(red, green, blue, words);
-        const __m512i first = words[0];
-        const __m512i second = words[1];
+        const PixelWords words = WordsOf(red, green, blue);
         uint8_t* p = out + 4 * x;
         if (from == x && to == x + kLanes) {
-            _mm512_storeu_si512(p, first);
-            _mm512_storeu_si512(p + 64, second);
+            _mm512_storeu_si512(p, words.first);
+            _mm512_storeu_si512(p + 64, words.second);
             return;
         }
-        const uint32_t within = PixelsWithin(x, from, to);
-        _mm512_mask_storeu_epi32(p, static_cast<__mmask16>(within & 0xFFFF), first);
-        if ((within >> 16) != 0) _mm512_mask_storeu_epi32(p + 64, static_cast<__mmask16>(within >> 16), second);
+        StorePixelsWithin(p, x, from, to, words.first);
+        StorePixelsWithin(p + 64, x + 16, from, to, words.second);
     }
 };
 
