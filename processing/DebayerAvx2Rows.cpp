@@ -95,7 +95,7 @@ struct Avx2 {
     }
 
     // The pixel words of 32 columns from x: the even columns' channels in evenRgb, the
-    // odd columns' in oddRgb, each clamped into 0..255. Pixels outside from .. to - 1
+    // odd columns' in oddRgb, each already within 0..255. Pixels outside from .. to - 1
     // are not touched (a partial block goes through a small buffer).
     SCOPECAM_ALWAYS_INLINE static void StoreSplitPixels(uint8_t* out, int x, int from, int to,
                                                         const debayer::Rgb<Lanes>& evenRgb,
@@ -103,10 +103,10 @@ struct Avx2 {
         // Per parity the words of pairs 0..3 | 8..11 and of pairs 4..7 | 12..15 (the
         // 128-bit halves); interleaving the two parities gives pixels 0..3 | 16..19,
         // 4..7 | 20..23, 8..11 | 24..27 and 12..15 | 28..31, put in order last.
-        const __m256i evenLow = _mm256_slli_epi16(Clamp255(evenRgb.red).v, 8);
-        const __m256i evenHigh = _mm256_or_si256(Clamp255(evenRgb.green).v, _mm256_slli_epi16(Clamp255(evenRgb.blue).v, 8));
-        const __m256i oddLow = _mm256_slli_epi16(Clamp255(oddRgb.red).v, 8);
-        const __m256i oddHigh = _mm256_or_si256(Clamp255(oddRgb.green).v, _mm256_slli_epi16(Clamp255(oddRgb.blue).v, 8));
+        const __m256i evenLow = _mm256_slli_epi16(evenRgb.red.v, 8);
+        const __m256i evenHigh = _mm256_or_si256(evenRgb.green.v, _mm256_slli_epi16(evenRgb.blue.v, 8));
+        const __m256i oddLow = _mm256_slli_epi16(oddRgb.red.v, 8);
+        const __m256i oddHigh = _mm256_or_si256(oddRgb.green.v, _mm256_slli_epi16(oddRgb.blue.v, 8));
         const __m256i evenWords0 = _mm256_unpacklo_epi16(evenLow, evenHigh);
         const __m256i evenWords1 = _mm256_unpackhi_epi16(evenLow, evenHigh);
         const __m256i oddWords0 = _mm256_unpacklo_epi16(oddLow, oddHigh);

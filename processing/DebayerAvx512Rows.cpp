@@ -124,7 +124,7 @@ struct Avx512 {
     }
 
     // The pixel words of 64 columns from x: the even columns' channels in evenRgb, the
-    // odd columns' in oddRgb, each clamped into 0..255. Each parity's words are made
+    // odd columns' in oddRgb, each already within 0..255. Each parity's words are made
     // in column order, then the two interleaved.
     SCOPECAM_ALWAYS_INLINE static void StoreSplitPixels(uint8_t* out, int x, int from, int to,
                                                         const debayer::Rgb<Lanes>& evenRgb,
@@ -134,8 +134,8 @@ struct Avx512 {
         alignas(64) static constexpr uint32_t kSecondPairs[16] = {8,  24, 9,  25, 10, 26, 11, 27,
                                                                   12, 28, 13, 29, 14, 30, 15, 31};
         const PixelWords evenWords =
-            WordsOf(Clamp255(evenRgb.red), Clamp255(evenRgb.green), Clamp255(evenRgb.blue));
-        const PixelWords oddWords = WordsOf(Clamp255(oddRgb.red), Clamp255(oddRgb.green), Clamp255(oddRgb.blue));
+            WordsOf(evenRgb.red, evenRgb.green, evenRgb.blue);
+        const PixelWords oddWords = WordsOf(oddRgb.red, oddRgb.green, oddRgb.blue);
         const __m512i firstPairs = _mm512_load_si512(kFirstPairs);
         const __m512i secondPairs = _mm512_load_si512(kSecondPairs);
         const __m512i pixels0 = _mm512_permutex2var_epi32(evenWords.first, firstPairs, oddWords.first);
