@@ -45,7 +45,6 @@ struct Avx2 {
     SCOPECAM_ALWAYS_INLINE static void Store(uint16_t* p, Lanes a) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), a.v);
     }
-    SCOPECAM_ALWAYS_INLINE static Lanes Zero() { return {_mm256_setzero_si256()}; }
     SCOPECAM_ALWAYS_INLINE static Lanes Clamp255(Lanes a) {
         return {_mm256_min_epi16(_mm256_max_epi16(a.v, _mm256_setzero_si256()), _mm256_set1_epi16(255))};
     }

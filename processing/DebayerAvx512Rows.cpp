@@ -54,7 +54,6 @@ struct Avx512 {
 
     SCOPECAM_ALWAYS_INLINE static Lanes Load(const uint16_t* p) { return {_mm512_loadu_si512(p)}; }
     SCOPECAM_ALWAYS_INLINE static void Store(uint16_t* p, Lanes a) { _mm512_storeu_si512(p, a.v); }
-    SCOPECAM_ALWAYS_INLINE static Lanes Zero() { return {_mm512_setzero_si512()}; }
     SCOPECAM_ALWAYS_INLINE static Lanes Clamp255(Lanes a) {
         return {_mm512_min_epi16(_mm512_max_epi16(a.v, _mm512_setzero_si512()), _mm512_set1_epi16(255))};
     }

@@ -11,7 +11,7 @@
 // else it includes, so that only the functions below are built for that processor.
 // Everything here is a template on the path's lane set W, which gives:
 //   Lanes, with +, -, Sar, Abs, Less, Greater and Select found through it;
-//   kLanes, Load, Store, Zero, Clamp255 (each lane into 0..255);
+//   kLanes, Load, Store, Clamp255 (each lane into 0..255);
 //   Parity(p): the lanes of columns of parity p (blocks start at even columns);
 //   GatherRow(in, width, out): the green byte of pixels 0 .. width - 1 into out,
 //     writing out up to width rounded up to kLanes;
