@@ -1,5 +1,5 @@
 // De-Bayering at the camera's 640 x 480 and at 1920 x 1080: each method on the pixel
-// memory (vector path, and the plain path it replaces), each method on a whole frame
+// memory (the fastest path, the plain path it replaces, and each vector path alone), each method on a whole frame
 // as the pipeline calls it (scratch cleared, passes, copy back), and memcpy of the
 // same frame for scale.
 #include <benchmark/benchmark.h>
@@ -60,11 +60,13 @@ void BM_MemcpyFrame(benchmark::State& state) {
     SetPixelCounters(state, width, height);
 }
 
-// The methods on pixel memory: what the passes cost.
-void BM_Debayerize(benchmark::State& state) {
+void RunDebayerize(benchmark::State& state, PixelPath path) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const auto algorithm = static_cast<DebayerAlg>(state.range(2));
-    const auto path = state.range(3) ? PixelPath::kVector : PixelPath::kPlain;
+    if (!PixelPathAvailable(path)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
     Toolbox toolbox;
     auto src = MakeRawFrame(width, height);
     auto dst = std::make_unique<GWorldWrapper>(32, src->GetDim(), -1);
@@ -75,6 +77,15 @@ void BM_Debayerize(benchmark::State& state) {
     }
     SetPixelCounters(state, width, height);
 }
+
+// The methods on pixel memory: what the passes cost, on the plain path (vector:0) or
+// on the fastest path this processor has (vector:1), the one the program uses.
+void BM_Debayerize(benchmark::State& state) {
+    RunDebayerize(state, state.range(3) ? BestPixelPath() : PixelPath::kPlain);
+}
+
+// Each vector path on its own (path: 1 SSE2, 2 AVX2, 3 AVX-512).
+void BM_DebayerizePath(benchmark::State& state) { RunDebayerize(state, static_cast<PixelPath>(state.range(3))); }
 
 // As the pipeline calls it: scratch cleared, passes, result copied over the frame.
 void BM_DebayerizeImageFromGreenChannel(benchmark::State& state) {
@@ -102,6 +113,17 @@ void MethodsAndPaths(benchmark::internal::Benchmark* b) {
     b->ArgNames({"w", "h", "alg", "vector"});
 }
 
+void MethodsAndVectorPaths(benchmark::internal::Benchmark* b) {
+    for (auto size : {std::pair{640, 480}, std::pair{1920, 1080}}) {
+        for (int algorithm : {kBilinear, kLaplacianSecondOrder}) {
+            for (PixelPath path : {PixelPath::kVector, PixelPath::kAvx2, PixelPath::kAvx512}) {
+                b->Args({size.first, size.second, algorithm, static_cast<int>(path)});
+            }
+        }
+    }
+    b->ArgNames({"w", "h", "alg", "path"});
+}
+
 void Methods(benchmark::internal::Benchmark* b) {
     for (auto size : {std::pair{640, 480}, std::pair{1920, 1080}}) {
         for (int algorithm : {kNearestNeighbor, kBilinear, kLaplacianSecondOrder}) {
@@ -113,6 +135,7 @@ void Methods(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_MemcpyFrame)->Apply(FrameSizes)->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Debayerize)->Apply(MethodsAndPaths)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DebayerizePath)->Apply(MethodsAndVectorPaths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DebayerizeImageFromGreenChannel)->Apply(Methods)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -18,21 +18,22 @@ void RunBilinearPass(const unsigned char* src, unsigned char* dst, int x0, int y
 }
 
 // The averages a site needs: of its left and right, its upper and lower, its four
-// side and its four corner neighbours.
+// side and its four corner neighbours. Inlined, so that a block's kernels share their
+// loads (left out of line, each was a call per block on the vector path).
 template <class Site>
-auto AcrossRow(const Site& at) {
+SCOPECAM_ALWAYS_INLINE inline auto AcrossRow(const Site& at) {
     return Sar(at.S(-1, 0) + at.S(1, 0), 1);
 }
 template <class Site>
-auto AcrossColumn(const Site& at) {
+SCOPECAM_ALWAYS_INLINE inline auto AcrossColumn(const Site& at) {
     return Sar(at.S(0, -1) + at.S(0, 1), 1);
 }
 template <class Site>
-auto Cross(const Site& at) {
+SCOPECAM_ALWAYS_INLINE inline auto Cross(const Site& at) {
     return Sar(at.S(0, -1) + at.S(-1, 0) + at.S(1, 0) + at.S(0, 1), 2);
 }
 template <class Site>
-auto Diagonal(const Site& at) {
+SCOPECAM_ALWAYS_INLINE inline auto Diagonal(const Site& at) {
     return Sar(at.S(-1, -1) + at.S(1, -1) + at.S(-1, 1) + at.S(1, 1), 2);
 }
 
@@ -101,9 +102,17 @@ void DebayerizeBilinear(const unsigned char* src, unsigned char* dst, int width,
                         int rowRemainder, BayerColor pattern, PixelPath path) {
     if (!IsKnownPattern(pattern)) return;
     const FourSiteStarts& s = kFourSiteStarts[pattern];
+    if (path == PixelPath::kAvx512 && PixelPathAvailable(path)) {
+        DebayerizeBilinearAvx512(src, dst, width, height, rowBytes, s.greenRed);
+        return;
+    }
+    if (path == PixelPath::kAvx2 && PixelPathAvailable(path)) {
+        DebayerizeBilinearAvx2(src, dst, width, height, rowBytes, s.greenRed);
+        return;
+    }
 #if defined(__SSE2__)
     // The four passes together visit every pixel of rows and columns 1 onwards once.
-    if (path == PixelPath::kVector) {
+    if (path != PixelPath::kPlain) {
         DebayerizeBilinearRows(src, dst, width, height, rowBytes, s.greenRed);
         return;
     }
@@ -116,5 +125,5 @@ void DebayerizeBilinear(const unsigned char* src, unsigned char* dst, int width,
 
 void DebayerizeBilinear(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes,
                         int rowRemainder, BayerColor pattern) {
-    DebayerizeBilinear(src, dst, width, height, rowBytes, rowRemainder, pattern, kDefaultPixelPath);
+    DebayerizeBilinear(src, dst, width, height, rowBytes, rowRemainder, pattern, BestPixelPath());
 }

@@ -258,7 +258,7 @@ void RunSiteRow(const RowWindow& rows, int x0, int xEnd, int width, int lastColu
                 [[maybe_unused]] PixelPath path, Kernel kernel, Write write) {
     int x = x0;
 #if defined(__SSE2__)
-    if (path == PixelPath::kVector) {
+    if (path != PixelPath::kPlain) {  // the wide paths run their passes on SSE2
         for (; x + 14 < xEnd && x + 15 + reachRight < width; x += 16) {
             WriteSites(write, rows.out, x, kernel(VectorSites{rows, x}));
         }

@@ -7,6 +7,7 @@
 // pixel (the others) away from the frame's edges, so every neighbour they read lies
 // inside the frame.
 #include "processing/DebayerLanes.h"
+#include "processing/DebayerLaplacianKernels.h"
 #include "processing/DebayerRows.h"
 
 using namespace debayer;
@@ -39,7 +40,7 @@ void CopyRowSamplesToChannels(const uint8_t* in, uint8_t* out, int width, int ev
                               [[maybe_unused]] PixelPath path) {
     int x = 0;
 #if defined(__SSE2__)
-    if (path == PixelPath::kVector) {
+    if (path != PixelPath::kPlain) {
         const __m128i evenShift = _mm_cvtsi32_si128(8 * evenByte);
         const __m128i oddShift = _mm_cvtsi32_si128(8 * oddByte);
         const __m128i evenPixels = _mm_set_epi32(0, -1, 0, -1);
@@ -60,56 +61,6 @@ void CopyRowSamplesToChannels(const uint8_t* in, uint8_t* out, int width, int ev
         p[x % 2 == 0 ? evenByte : oddByte] = sample;
     }
 }
-
-// Green at a red or blue site, from the row or the column along which the samples
-// change least (first-order difference of the green neighbours plus the Laplacian of
-// the site's own colour), corrected by a quarter of that Laplacian.
-const auto kGreenAtColourSite = [](const auto& at) SCOPECAM_ALWAYS_INLINE {
-    const auto c = at.S(0, 0);
-    const auto left = at.S(-1, 0);
-    const auto right = at.S(1, 0);
-    const auto up = at.S(0, -1);
-    const auto down = at.S(0, 1);
-    const auto hL = c + c - at.S(-2, 0) - at.S(2, 0);
-    const auto vL = c + c - at.S(0, -2) - at.S(0, 2);
-    const auto dH = Abs(hL) + Abs(left - right);
-    const auto dV = Abs(vL) + Abs(up - down);
-    const auto alongRow = Sar(hL, 2) + Sar(left + right, 1);
-    const auto alongColumn = Sar(vL, 2) + Sar(up + down, 1);
-    const auto both = Sar(hL + vL, 3) + Sar((left + right) + (up + down), 2);  // the pair sums above, shared
-    return Select(Less(dH, dV), alongRow, Select(Greater(dH, dV), alongColumn, both));
-};
-
-// A colour at a green site from its left and right neighbours of that colour,
-// corrected by a quarter of the green Laplacian across them.
-const auto kFromRowNeighbours = [](const auto& at) SCOPECAM_ALWAYS_INLINE {
-    const auto c = at.S(0, 0);
-    return Sar(at.S(-1, 0) + at.S(1, 0), 1) + Sar(c + c - at.G(-1, 0) - at.G(1, 0), 2);
-};
-
-// The same from the neighbours above and below.
-const auto kFromColumnNeighbours = [](const auto& at) SCOPECAM_ALWAYS_INLINE {
-    const auto c = at.S(0, 0);
-    return Sar(at.S(0, -1) + at.S(0, 1), 1) + Sar(c + c - at.G(0, -1) - at.G(0, 1), 2);
-};
-
-// Red at a blue site or blue at a red site, from the diagonal along which the colour
-// and the greens change least, corrected by half the green Laplacian along it.
-const auto kFromDiagonalNeighbours = [](const auto& at) SCOPECAM_ALWAYS_INLINE {
-    const auto g = at.G(0, 0);
-    const auto upLeft = at.S(-1, -1);
-    const auto downRight = at.S(1, 1);
-    const auto upRight = at.S(1, -1);
-    const auto downLeft = at.S(-1, 1);
-    const auto l1 = g + g - at.G(-1, -1) - at.G(1, 1);
-    const auto l2 = g + g - at.G(1, -1) - at.G(-1, 1);
-    const auto d1 = Abs(l1) + Abs(upLeft - downRight);
-    const auto d2 = Abs(l2) + Abs(upRight - downLeft);
-    const auto alongFirst = Sar(l1, 1) + Sar(upLeft + downRight, 1);
-    const auto alongSecond = Sar(l2, 1) + Sar(upRight + downLeft, 1);
-    const auto both = Sar(l1 + l2, 2) + Sar((upLeft + downRight) + (upRight + downLeft), 2);
-    return Select(Less(d1, d2), alongFirst, Select(Greater(d1, d2), alongSecond, both));
-};
 
 #if defined(__SSE2__)
 
@@ -298,8 +249,16 @@ void DebayerizeLinearInterpolationLaplacianSecondOrder(const unsigned char* src,
                                                        PixelPath path) {
     if (!IsKnownPattern(pattern)) return;
     const LaplacianStarts& s = kLaplacianStarts[pattern];
+    if (path == PixelPath::kAvx512 && PixelPathAvailable(path)) {
+        DebayerizeLaplacianAvx512(src, dst, width, height, rowBytes, s.copy);
+        return;
+    }
+    if (path == PixelPath::kAvx2 && PixelPathAvailable(path)) {
+        DebayerizeLaplacianAvx2(src, dst, width, height, rowBytes, s.copy);
+        return;
+    }
 #if defined(__SSE2__)
-    if (path == PixelPath::kVector) {
+    if (path != PixelPath::kPlain) {
         DebayerizeLaplacianRows(src, dst, width, height, rowBytes, s.copy);
         return;
     }
@@ -327,5 +286,5 @@ void DebayerizeLinearInterpolationLaplacianSecondOrder(const unsigned char* src,
 void DebayerizeLinearInterpolationLaplacianSecondOrder(const unsigned char* src, unsigned char* dst, int width,
                                                        int height, int rowBytes, int rowRemainder, BayerColor pattern) {
     DebayerizeLinearInterpolationLaplacianSecondOrder(src, dst, width, height, rowBytes, rowRemainder, pattern,
-                                                      kDefaultPixelPath);
+                                                      BestPixelPath());
 }

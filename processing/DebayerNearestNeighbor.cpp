@@ -76,7 +76,7 @@ void DebayerizeNearestNeighbor(const unsigned char* src, unsigned char* dst, int
     const FourSiteStarts& s = kFourSiteStarts[pattern];
 #if defined(__SSE2__)
     // The four passes together visit every pixel of rows and columns 1 onwards once.
-    if (path == PixelPath::kVector) {
+    if (path != PixelPath::kPlain) {  // nearest neighbour has no wide path of its own
         DebayerizeNearestNeighborRows(src, dst, width, height, rowBytes, s.greenRed);
         return;
     }

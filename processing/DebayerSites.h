@@ -5,32 +5,54 @@
 // the frame's width.
 //
 // Every pass has a plain path, one site at a time, and a vector path that does eight
-// sites at once with the same arithmetic (SSE2); the vector path is the one used, the
-// plain one is its reference and does what the vector path leaves at the row ends.
-// The three methods on their vector path do not run the passes one after the other:
-// they make each output row whole from the same site kernels (DebayerRows.h).
+// sites at once with the same arithmetic (SSE2); the plain one is the reference and
+// does what the vector path leaves at the row ends. The three methods on their vector
+// path do not run the passes one after the other: they make each output row whole
+// from the same site kernels (DebayerRows.h). Bilinear and Laplacian de-Bayering also
+// have wide paths (AVX2, AVX-512), rows of 16 or 32 pixels in column order
+// (DebayerWideRows.h), used when the processor has them; nearest neighbour, whose
+// passes only copy, takes the SSE2 path there.
 #pragma once
 
 #include <cstdint>
 
 #include "processing/Debayerize.h"
 
-enum class PixelPath {
-    kPlain,
-    kVector,
+// A site pass's starting column and row.
+struct SiteStart {
+    int x;
+    int y;
 };
 
+enum class PixelPath {
+    kPlain,
+    kVector,  // SSE2
+    kAvx2,
+    kAvx512,  // with the byte permutes (VBMI)
+};
+
+// The path of the site passes when none is given.
 #if defined(__SSE2__)
 constexpr PixelPath kDefaultPixelPath = PixelPath::kVector;
 #else
 constexpr PixelPath kDefaultPixelPath = PixelPath::kPlain;
 #endif
 
-// A site pass's starting column and row.
-struct SiteStart {
-    int x;
-    int y;
-};
+// Whether this processor runs the path.
+bool PixelPathAvailable(PixelPath path);
+// The fastest path this processor runs: what the methods use when none is given.
+PixelPath BestPixelPath();
+
+// The wide paths of the whole frame (rows and columns as for DebayerizeBilinear and
+// the Laplacian method); greenRed is a GreenRed site. Callers check the path first.
+void DebayerizeBilinearAvx2(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes,
+                            SiteStart greenRed);
+void DebayerizeBilinearAvx512(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes,
+                              SiteStart greenRed);
+void DebayerizeLaplacianAvx2(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes,
+                             SiteStart greenRed);
+void DebayerizeLaplacianAvx512(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes,
+                               SiteStart greenRed);
 
 // Nearest neighbour and bilinear: starts of the GreenRed, Red, Blue and GreenBlue
 // passes for each layout. All are 1 or 2, so row 0 and column 0 are never written.

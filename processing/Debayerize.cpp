@@ -104,6 +104,28 @@ bool DebayerizeImageInto(GWorldWrapper& from, GWorldWrapper& to, BayerColor patt
     return true;
 }
 
+bool PixelPathAvailable(PixelPath path) {
+    switch (path) {
+        case PixelPath::kPlain:
+            return true;
+        case PixelPath::kVector:
+            return kDefaultPixelPath == PixelPath::kVector;
+        case PixelPath::kAvx2:
+            return __builtin_cpu_supports("avx2");
+        case PixelPath::kAvx512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi");
+    }
+    return false;
+}
+
+PixelPath BestPixelPath() {
+    static const PixelPath best = PixelPathAvailable(PixelPath::kAvx512) ? PixelPath::kAvx512
+                                  : PixelPathAvailable(PixelPath::kAvx2) ? PixelPath::kAvx2
+                                                                         : kDefaultPixelPath;
+    return best;
+}
+
 void Debayerize(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes, int rowRemainder,
                 BayerColor pattern, DebayerAlg algorithm, PixelPath path) {
     switch (algorithm) {
@@ -124,5 +146,5 @@ void Debayerize(const unsigned char* src, unsigned char* dst, int width, int hei
 
 void Debayerize(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes, int rowRemainder,
                 BayerColor pattern, DebayerAlg algorithm) {
-    Debayerize(src, dst, width, height, rowBytes, rowRemainder, pattern, algorithm, kDefaultPixelPath);
+    Debayerize(src, dst, width, height, rowBytes, rowRemainder, pattern, algorithm, BestPixelPath());
 }
