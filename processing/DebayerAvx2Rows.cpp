@@ -90,7 +90,12 @@ struct Avx2 {
                                 _mm256_permute2x128_si256(first, second, 0x20));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(odd + x / 2), _mm256_permute2x128_si256(first, second, 0x31));
         }
-        for (; x < width; ++x) ((x & 1) != 0 ? odd : even)[x / 2] = in[4 * x + kGreenByte];
+        // The half is picked first: GCC 12's pointer-overflow check miscompiles a
+        // subscript applied straight to the conditional (the store lands one entry low).
+        for (; x < width; ++x) {
+            uint16_t* half = (x & 1) != 0 ? odd : even;
+            half[x / 2] = in[4 * x + kGreenByte];
+        }
     }
 
     // The pixel words of 32 columns from x: the even columns' channels in evenRgb, the
