@@ -14,6 +14,10 @@ constexpr const char* kPeriodElement = "PERIOD_MS";
 constexpr const char* kConnection = "CONNECTION";
 constexpr double kArcsecPerHourOfRa = 15.0 * 3600.0;
 constexpr double kHoursInDay = 24.0;
+// No guide pulse or manual motion moves the telescope this far between two reports:
+// such a jump is the telescope set somewhere (its first real position after the
+// zeros it shows on connecting, a sync, a slew reported seldom).
+constexpr double kLargestFollowedStepDegrees = 1.0;
 
 const IndiElement* FindElement(const IndiEvent& event, const char* name) {
     for (const IndiElement& e : event.elements)
@@ -70,6 +74,8 @@ void IndiPointing::TakeCoordinates(const IndiEvent& event) {
         const MountPosition step = StepBetween(*latest_, now);
         offset_.east += step.east;
         offset_.north += step.north;
+        const double stepDegrees = std::hypot(step.east, step.north) * arcsecPerPixel_ / 3600.0;
+        if (stepDegrees > kLargestFollowedStepDegrees) offset_ = MountPosition{};
     }
     if (slewing_ && !slewing) offset_ = MountPosition{};
     slewing_ = slewing;

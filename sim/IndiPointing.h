@@ -6,9 +6,10 @@
 // never waits for the network.
 //
 // The field is placed where the telescope points at its first report, and again at the
-// end of every slew (a goto), so that a telescope sent somewhere shows a field of
-// stars there rather than thousands of pixels away. Guide pulses and manual motions do
-// not make a slew: the field follows them.
+// end of every slew (a goto) and after any jump of more than a degree between two
+// reports (a sync, the first true position after a driver's zeros), so that a
+// telescope sent somewhere shows a field of stars there rather than thousands of
+// pixels away. Guide pulses and manual motions are neither: the field follows them.
 //
 // Right ascension grows eastwards; its change is scaled by the cosine of the
 // declination. West of the pier the telescope simulator runs its declination axis the

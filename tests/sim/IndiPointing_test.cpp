@@ -96,16 +96,34 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IndiPointing, ASlewsEndPlacesTheFieldAfresh) {
     IndiPointing pointing(nullptr, kDevice, 1.0);
     pointing.HandleEvent(Coordinates(5.0, 90.0, IndiState::kIdle));
-    pointing.HandleEvent(Coordinates(5.0, 60.0, IndiState::kBusy));
-    EXPECT_NEAR(pointing.Offset().north, -30.0 * 3600.0, 1e-6) << "a slew under way is followed";
-    pointing.HandleEvent(Coordinates(5.0, 20.0, IndiState::kOk));
+    pointing.HandleEvent(Coordinates(5.0, 89.5, IndiState::kBusy));
+    pointing.HandleEvent(Coordinates(5.0, 89.0, IndiState::kBusy));
+    EXPECT_NEAR(pointing.Offset().north, -3600.0, 1e-6) << "a slew under way is followed";
+    pointing.HandleEvent(Coordinates(5.0, 88.9, IndiState::kOk));
     EXPECT_DOUBLE_EQ(pointing.Offset().north, 0.0);
     EXPECT_DOUBLE_EQ(pointing.Offset().east, 0.0);
     // A guide pulse or manual motion afterwards is no slew: the field follows it.
-    pointing.HandleEvent(Coordinates(5.0, 20.0 + 5.0 / 3600.0, IndiState::kOk));
+    pointing.HandleEvent(Coordinates(5.0, 88.9 + 5.0 / 3600.0, IndiState::kOk));
     EXPECT_NEAR(pointing.Offset().north, 5.0, 1e-6);
-    pointing.HandleEvent(Coordinates(5.0, 20.0 + 7.0 / 3600.0, IndiState::kOk));
+    pointing.HandleEvent(Coordinates(5.0, 88.9 + 7.0 / 3600.0, IndiState::kOk));
     EXPECT_NEAR(pointing.Offset().north, 7.0, 1e-6);
+}
+
+// A telescope set somewhere without a slew (its first true position after the zeros a
+// driver shows on connecting, a sync) jumps: the field is placed there afresh, and
+// small moves from there are followed.
+TEST(IndiPointing, AJumpOfMoreThanADegreePlacesTheFieldAfresh) {
+    IndiPointing pointing(nullptr, kDevice, 1.0);
+    pointing.HandleEvent(Coordinates(0.0, 0.0, IndiState::kIdle));
+    pointing.HandleEvent(Coordinates(19.7, 90.0, IndiState::kIdle));
+    EXPECT_DOUBLE_EQ(pointing.Offset().north, 0.0);
+    pointing.HandleEvent(Coordinates(19.7, 89.5, IndiState::kIdle));
+    EXPECT_NEAR(pointing.Offset().north, -1800.0, 1e-6) << "half a degree is followed";
+    pointing.HandleEvent(Coordinates(3.0, 10.0, IndiState::kOk));
+    EXPECT_DOUBLE_EQ(pointing.Offset().north, 0.0);
+    EXPECT_DOUBLE_EQ(pointing.Offset().east, 0.0);
+    pointing.HandleEvent(Coordinates(3.0 + kSecondOfRaInHours, 10.0, IndiState::kOk));
+    EXPECT_NEAR(pointing.Offset().east, 15.0 * Cos(10.0), 1e-6);
 }
 
 TEST(IndiPointing, ReportsOfOtherDevicesAndPropertiesArePassedOver) {
