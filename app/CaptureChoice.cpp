@@ -3,8 +3,8 @@
 #include "platform/capture/IndiCamera.h"
 #include "platform/capture/TestPatternSource.h"
 #include "platform/capture/V4L2Source.h"
-#include "sim/SimulatedCamera.h"
 #include "sim/IndiPointing.h"
+#include "sim/SimulatedCamera.h"
 #include "sim/SimulatedObservatory.h"
 
 std::unique_ptr<CaptureSource> MakeSimulatedSkySource(const ProgramOptions& options) {

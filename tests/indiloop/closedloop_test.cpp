@@ -16,6 +16,7 @@
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -91,6 +92,8 @@ struct PierCase {
     double raFromPoleHours;
     bool pierWest;
 };
+
+void PrintTo(const PierCase& c, std::ostream* out) { *out << c.name; }
 
 class ClosedLoop : public IndiProgramFixture, public ::testing::WithParamInterface<PierCase> {
 protected:
