@@ -3,6 +3,7 @@
 #include "platform/capture/IndiCamera.h"
 #include "platform/capture/TestPatternSource.h"
 #include "platform/capture/V4L2Source.h"
+#include "sim/IndiPointing.h"
 #include "sim/SimulatedCamera.h"
 #include "sim/SimulatedObservatory.h"
 
@@ -14,7 +15,11 @@ std::unique_ptr<CaptureSource> MakeSimulatedSkySource(const ProgramOptions& opti
     }
     const SimulatedMount* mount = options.observatory ? &options.observatory->Mount() : nullptr;
     const SimulatedSV203* board = options.observatory ? &options.observatory->Board() : nullptr;
-    return std::make_unique<SimulatedCamera>(sky, mount, board);
+    std::unique_ptr<SkyPointing> pointing;
+    if (!options.skyFollowIndiDevice.empty() && !options.indiHost.empty())
+        pointing = std::make_unique<IndiPointing>(options.indiHost, options.indiPort, options.skyFollowIndiDevice,
+                                                  options.skyArcsecPerPixel);
+    return std::make_unique<SimulatedCamera>(sky, mount, board, std::move(pointing));
 }
 
 std::unique_ptr<CaptureSource> MakeCaptureSource(const ProgramOptions& options, IndiClient* indi) {

@@ -1,6 +1,6 @@
 // Which capture source a run uses, from its options: the webcam named or the first
 // one found, the simulated sky (following the simulated mount and SV203 board when
-// they run), or the test pattern.
+// they run, or the INDI telescope of --sky-follow-indi), or the test pattern.
 #pragma once
 
 #include <memory>

@@ -277,6 +277,21 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
                 error = "--indi needs HOST or HOST:PORT (port 1 to 65535), not '" + std::string(v) + "'";
                 return false;
             }
+        } else if (arg == "--sky-follow-indi") {
+            const char* v = needValue(arg);
+            if (v == nullptr) return false;
+            options.skyFollowIndiDevice = v;
+            if (options.skyFollowIndiDevice.empty()) {
+                error = "--sky-follow-indi needs the INDI telescope's name, as in \"Telescope Simulator\"";
+                return false;
+            }
+        } else if (arg == "--sky-scale") {
+            const char* v = needValue(arg);
+            if (v == nullptr) return false;
+            if (!ParseNumber(v, kSmallestSkyArcsecPerPixel, kLargestSkyArcsecPerPixel, options.skyArcsecPerPixel)) {
+                error = "--sky-scale needs arc seconds a pixel, 0.05 to 100, not '" + std::string(v) + "'";
+                return false;
+            }
         } else if (arg == "--demo") {
             options.demo = true;
             options.headless = true;
@@ -304,6 +319,14 @@ bool ParseProgramOptions(int argc, const char* const* argv, ProgramOptions& opti
     }
     if (!options.indiMountDevice.empty() && options.indiHost.empty()) {
         error = "--mount indi:" + options.indiMountDevice + " needs --indi HOST[:PORT]";
+        return false;
+    }
+    if (!options.skyFollowIndiDevice.empty() && options.indiHost.empty()) {
+        error = "--sky-follow-indi " + options.skyFollowIndiDevice + " needs --indi HOST[:PORT]";
+        return false;
+    }
+    if (!options.skyFollowIndiDevice.empty() && options.mountSim) {
+        error = "--sky-follow-indi and --mount-sim both place the simulated sky: give one of them";
         return false;
     }
     if (options.camera.starts_with(kIndiCameraPrefix) && options.indiHost.empty()) {
@@ -345,6 +368,10 @@ std::string ProgramUsage() {
            "                    indi:DEVICE: that device of the --indi server)\n"
            "  --indi HOST[:PORT]\n"
            "                    connect at start to the INDI server at HOST (default port 7624)\n"
+           "  --sky-follow-indi DEVICE\n"
+           "                    the simulated sky follows that telescope of the --indi server\n"
+           "                    (its right ascension and declination), drifting by --sky-drift\n"
+           "  --sky-scale ARCSEC  the followed sky's arc seconds a pixel (default 1)\n"
            "  --demo            play a short scripted observing session without a screen on\n"
            "                    the simulated sky and mount (with --snapshot: its pictures)\n"
            "  --version         print the version and exit\n"

@@ -14,6 +14,11 @@ class SimulatedObservatory;
 inline constexpr const char* kSimulatedMountPath = "sim";
 // How a --mount value names a device of the INDI server: "indi:DEVICE".
 inline constexpr const char* kIndiMountPrefix = "indi:";
+// The simulated sky's scale when it follows an INDI telescope: a guide pulse at half
+// the sidereal rate moves the field 7.5 pixels a second, as the simulated mount's.
+inline constexpr double kDefaultSkyArcsecPerPixel = 1.0;
+inline constexpr double kSmallestSkyArcsecPerPixel = 0.05;
+inline constexpr double kLargestSkyArcsecPerPixel = 100.0;
 
 struct ProgramOptions {
     bool headless = false;
@@ -47,6 +52,10 @@ struct ProgramOptions {
     int indiPort = 0;
     // --mount indi:DEVICE: the device of that server given the mount function at start.
     std::string indiMountDevice;
+    // --sky-follow-indi DEVICE: the simulated sky's field follows that telescope of the
+    // --indi server; "" none. --sky-scale: the sky's arc seconds a pixel for it.
+    std::string skyFollowIndiDevice;
+    double skyArcsecPerPixel = kDefaultSkyArcsecPerPixel;
     // Play the scripted observing session of the headless demo (implies --headless,
     // the simulated sky and the simulated mount as the mount).
     bool demo = false;

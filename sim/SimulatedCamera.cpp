@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/Events.h"
 
@@ -16,8 +17,8 @@ constexpr int32_t kLargestFocusTenths = 150;
 }  // namespace
 
 SimulatedCamera::SimulatedCamera(const SkySettings& settings, const SimulatedMount* mount,
-                                 const SimulatedSV203* board)
-    : sky_(settings), camera_(board), mount_(mount) {}
+                                 const SimulatedSV203* board, std::unique_ptr<SkyPointing> pointing)
+    : sky_(settings), camera_(board), mount_(mount), pointing_(std::move(pointing)) {}
 
 bool SimulatedCamera::Open(std::string&) { return true; }
 
@@ -76,8 +77,12 @@ void SimulatedCamera::RenderFrame(const FrameTarget& target, uint64_t frameNumbe
 
 MountPosition SimulatedCamera::PointingAt(uint64_t frameNumber) const {
     if (mount_ != nullptr) return mount_->Position();
-    if (firstFrame_ == UINT64_MAX || frameNumber <= firstFrame_) return MountPosition{};
-    return sky_.DriftAfter(static_cast<double>(frameNumber - firstFrame_) / FramesPerSecond());
+    MountPosition drift;
+    if (firstFrame_ != UINT64_MAX && frameNumber > firstFrame_)
+        drift = sky_.DriftAfter(static_cast<double>(frameNumber - firstFrame_) / FramesPerSecond());
+    if (pointing_ == nullptr) return drift;
+    const MountPosition telescope = pointing_->Offset();
+    return MountPosition{telescope.east + drift.east, telescope.north + drift.north};
 }
 
 std::vector<CameraControl> SimulatedCamera::Controls() {

@@ -1,6 +1,7 @@
 // The simulated sky as a camera: a new frame at the sky's frame rate (30 a second of
-// the clock unless set), the field placed by the simulated mount's pointing (or drifting at the sky's own rate
-// without a mount), and long exposures driven by the simulated SV203 board. Its
+// the clock unless set), the field placed by the simulated mount's pointing, or by a
+// telescope outside the program (SkyPointing) with the sky's own drift added, or
+// drifting at the sky's own rate alone without either; and long exposures driven by the simulated SV203 board. Its
 // settings (focus, focus sweep, colour layout) are offered as camera controls, as a
 // webcam offers its own.
 //
@@ -10,12 +11,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/capture/CaptureSource.h"
 #include "sim/LongExposureCamera.h"
 #include "sim/SimulatedMount.h"
 #include "sim/SimulatedSV203.h"
 #include "sim/SimulatedSky.h"
+#include "sim/SkyPointing.h"
 
 class SimulatedCamera : public CaptureSource {
 public:
@@ -28,7 +31,9 @@ public:
     static constexpr uint64_t kFewestQueuedFrames = 4;
 
     // mount and board are not owned and may be null: a still field, no long exposures.
-    SimulatedCamera(const SkySettings& settings, const SimulatedMount* mount, const SimulatedSV203* board);
+    // pointing (owned, may be null) places the field when there is no mount.
+    SimulatedCamera(const SkySettings& settings, const SimulatedMount* mount, const SimulatedSV203* board,
+                    std::unique_ptr<SkyPointing> pointing = nullptr);
 
     bool Open(std::string& error) override;
     Rect FrameBounds() const override;
@@ -61,11 +66,13 @@ public:
     uint64_t QueuedFramesHeld() const;
     // Where the telescope points for frame frameNumber: the mount's pointing when there
     // is a mount, otherwise the sky's drift since the first frame the camera delivered
-    // (no drift before it).
+    // (no drift before it), added to the outside telescope's latest pointing when there
+    // is one.
     MountPosition PointingAt(uint64_t frameNumber) const;
 
     SimulatedSky& Sky() { return sky_; }
     const LongExposureCamera& Camera() const { return camera_; }
+    SkyPointing* Pointing() const { return pointing_.get(); }
 
 private:
     void RenderFrame(const FrameTarget& target, uint64_t frameNumber);
@@ -73,6 +80,7 @@ private:
     SimulatedSky sky_;
     LongExposureCamera camera_;
     const SimulatedMount* mount_;
+    std::unique_ptr<SkyPointing> pointing_;
     uint64_t lastFrame_ = UINT64_MAX;
     uint64_t firstFrame_ = UINT64_MAX;
 };

@@ -8,6 +8,8 @@
 #include "app/CaptureChoice.h"
 #include "platform/capture/TestPatternSource.h"
 #include "platform/capture/V4L2Source.h"
+#include "platform/services/IndiClient.h"
+#include "sim/IndiPointing.h"
 #include "sim/SimulatedCamera.h"
 #include "sim/SimulatedObservatory.h"
 #include "tests/support/CaptureFrames.h"
@@ -120,6 +122,38 @@ TEST_F(CaptureChoiceTest, EachCameraOptionMakesItsSource) {
     EXPECT_DOUBLE_EQ(camera->PointingAt(twoSecondsLater).east, 4.0);
     EXPECT_DOUBLE_EQ(camera->PointingAt(twoSecondsLater).north, -1.0);
     EXPECT_DOUBLE_EQ(camera->PointingAt(first).east, 0.0);
+    EXPECT_EQ(camera->Pointing(), nullptr) << "no telescope outside the program";
+}
+
+// --sky-follow-indi gives the sky a reader of that telescope on the --indi server, at
+// the scale given; the reader's own connection is asked for (the server need not
+// answer for the camera to be made).
+TEST_F(CaptureChoiceTest, TheSimulatedSkyFollowsTheIndiTelescopeNamed) {
+    std::string error;
+    ProgramOptions o;
+    ASSERT_TRUE(Parse({"--camera", "sim", "--indi", "localhost:1", "--sky-follow-indi", "Scope", "--sky-scale", "2"}, o,
+                      error))
+        << error;
+    auto source = MakeCaptureSource(o);
+    auto* camera = dynamic_cast<SimulatedCamera*>(source.get());
+    ASSERT_NE(camera, nullptr);
+    auto* pointing = dynamic_cast<IndiPointing*>(camera->Pointing());
+    ASSERT_NE(pointing, nullptr);
+    EXPECT_EQ(pointing->Device(), "Scope");
+    EXPECT_FALSE(pointing->HasPointing());
+    // A report handed in as the connection would queue it moves the field at 2" a pixel.
+    IndiEvent report;
+    report.kind = IndiEvent::Kind::kPropertyUpdated;
+    report.device = "Scope";
+    report.property = "EQUATORIAL_EOD_COORD";
+    report.state = IndiState::kOk;
+    report.elements = {IndiElement{.name = "RA", .number = 1.0}, IndiElement{.name = "DEC", .number = 0.0}};
+    pointing->HandleEvent(report);
+    report.elements[1].number = 10.0 / 3600.0;
+    pointing->HandleEvent(report);
+    EXPECT_DOUBLE_EQ(camera->PointingAt(0).north, 5.0);
+    EXPECT_NE(dynamic_cast<SimulatedCamera*>(MakeSimulatedSkySource(o).get())->Pointing(), nullptr)
+        << "the sky the no-camera dialog offers follows it too";
 }
 
 // With the simulated observatory running, the sky's camera hangs on its board: the

@@ -187,3 +187,40 @@ TEST(StartOptions, SeeingRotationAndPeriodicError) {
     EXPECT_FALSE(none.periodicErrorGiven);
     EXPECT_NE(ProgramUsage().find("--periodic-error A,P"), std::string::npos);
 }
+
+// The simulated sky placed by an INDI telescope: the device and scale are read, and
+// the combinations that cannot work are refused with the option named.
+TEST(StartOptions, TheSkyFollowsAnIndiTelescope) {
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--indi", "localhost:7700", "--camera", "sim", "--sky-follow-indi", "Telescope Simulator",
+                       "--sky-scale", "2.5"},
+                      options, error))
+        << error;
+    EXPECT_EQ(options.skyFollowIndiDevice, "Telescope Simulator");
+    EXPECT_DOUBLE_EQ(options.skyArcsecPerPixel, 2.5);
+    ProgramOptions plain;
+    ASSERT_TRUE(Parse({"--camera", "sim"}, plain, error)) << error;
+    EXPECT_TRUE(plain.skyFollowIndiDevice.empty());
+    EXPECT_DOUBLE_EQ(plain.skyArcsecPerPixel, 1.0);
+
+    struct Bad {
+        std::vector<const char*> args;
+        const char* says;
+    };
+    const Bad bad[] = {
+        {{"--sky-follow-indi", "Telescope Simulator"}, "--sky-follow-indi Telescope Simulator needs --indi"},
+        {{"--indi", "localhost", "--sky-follow-indi", ""}, "--sky-follow-indi needs the INDI telescope's name"},
+        {{"--indi", "localhost", "--sky-follow-indi", "T", "--mount-sim"}, "--sky-follow-indi and --mount-sim"},
+        {{"--sky-scale", "0"}, "--sky-scale needs arc seconds a pixel"},
+        {{"--sky-scale", "101"}, "--sky-scale needs arc seconds a pixel"},
+        {{"--sky-scale", "fine"}, "--sky-scale needs arc seconds a pixel"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.says);
+        ProgramOptions o;
+        EXPECT_FALSE(Parse(b.args, o, error));
+        EXPECT_EQ(error.rfind(b.says, 0), 0u) << error;
+    }
+    EXPECT_NE(ProgramUsage().find("--sky-follow-indi DEVICE"), std::string::npos);
+}

@@ -117,21 +117,12 @@ protected:
 
     IndiCamera* Camera() const { return dynamic_cast<IndiCamera*>(app->GetWebcamInterface()->GetSource()); }
 
-    template <typename Condition>
-    bool RunUntil(Condition done, std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            Pass();
-            if (done()) return true;
-        }
-        return false;
-    }
 
     // Frames that came in after now, shown by the program.
     bool RunFrames(int64_t frames, std::chrono::milliseconds limit = 20s) {
         const int64_t from = Camera()->FramesReceived();
-        return RunUntil([&] { return Camera()->FramesReceived() >= from + frames; }, limit) &&
-               RunUntil([&] { return Camera()->DeepSamples() != nullptr; }, 2s);
+        return PassUntil([&] { return Camera()->FramesReceived() >= from + frames; }, limit) &&
+               PassUntil([&] { return Camera()->DeepSamples() != nullptr; }, 2s);
     }
 
 };
@@ -190,7 +181,7 @@ TEST_F(IndiCameraProgramTest, AnExposureSetInTheSettingsDialogReachesTheDriver) 
     app->GetWebcamInterface()->DoWebcamSettingsDialog();
     EXPECT_DOUBLE_EQ(Camera()->GetExposureSeconds(), IndiCamera::kLongestExposureMillis / 1000.0);
     // The driver counts the new exposure down from its length.
-    ASSERT_TRUE(RunUntil([&] { return server->GetNumber(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE")) > 30.0; }, 5s))
+    ASSERT_TRUE(PassUntil([&] { return server->GetNumber(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE")) > 30.0; }, 5s))
         << "the driver's exposure: " << server->Get(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE"));
 }
 
@@ -234,7 +225,7 @@ TEST_F(IndiCameraProgramTest, AMovieOfTheCameraKeepsEachFrameOnceAtSixteenBits) 
     ASSERT_TRUE(app->GetWebcamInterface()->GetRecordingMovie());
     ASSERT_TRUE(RunFrames(3));
     // The last frame in: the one the recording ends with.
-    ASSERT_TRUE(RunUntil([&] { return app->GetWebcamInterface()->GetMovieFrames() > 0; }, 2s));
+    ASSERT_TRUE(PassUntil([&] { return app->GetWebcamInterface()->GetMovieFrames() > 0; }, 2s));
     app->GetWebcamInterface()->SaveMovie();
     ASSERT_FALSE(app->GetWebcamInterface()->GetRecordingMovie());
     const int64_t received = Camera()->FramesReceived() - before;
@@ -277,10 +268,10 @@ TEST_F(IndiCameraProgramTest, TheServerGoingAwayIsSaidInTheRawWindowAndTheProgra
     Start();
     ASSERT_TRUE(RunFrames(1));
     server->Kill();
-    ASSERT_TRUE(RunUntil([&] { return Camera()->Gone(); }, 10s));
+    ASSERT_TRUE(PassUntil([&] { return Camera()->Gone(); }, 10s));
     EXPECT_NE(Camera()->Fault().find("INDI server gone"), std::string::npos) << Camera()->Fault();
     const long passes = app->GetIdlePasses();
-    RunUntil([] { return false; }, 500ms);
+    PassFor(500ms);
     EXPECT_GT(app->GetIdlePasses(), passes);
     Str255 title;
     GetWTitle(app->GetFrameWindowsGroup()->GetRawFrameWindow(), title);
@@ -292,7 +283,7 @@ TEST_F(IndiCameraProgramTest, TheDeviceDisconnectingIsSaidAndItsFramesComeAgainW
     Start();
     ASSERT_TRUE(RunFrames(1));
     ASSERT_TRUE(server->Set(Property("CONNECTION.DISCONNECT=On")));
-    ASSERT_TRUE(RunUntil([&] { return Camera()->Gone(); }, 10s));
+    ASSERT_TRUE(PassUntil([&] { return Camera()->Gone(); }, 10s));
     EXPECT_NE(Camera()->Fault().find("disconnected"), std::string::npos) << Camera()->Fault();
     Str255 title;
     GetWTitle(app->GetFrameWindowsGroup()->GetRawFrameWindow(), title);
@@ -300,7 +291,7 @@ TEST_F(IndiCameraProgramTest, TheDeviceDisconnectingIsSaidAndItsFramesComeAgainW
     ASSERT_TRUE(server->Set(Property("CONNECTION.CONNECT=On")));
     EXPECT_TRUE(RunFrames(1)) << "no frames after the device came back";
     EXPECT_FALSE(Camera()->Gone());
-    ASSERT_TRUE(RunUntil([&] {
+    ASSERT_TRUE(PassUntil([&] {
         GetWTitle(app->GetFrameWindowsGroup()->GetRawFrameWindow(), title);
         return PascalToString(title) == WebcamInterface::kRawFrameTitle;
     }, 2s)) << PascalToString(title);
@@ -507,7 +498,7 @@ TEST_F(IndiCameraProgramTest, AServerWithoutTheCameraLeavesTheProgramWithoutOne)
     StartProgram({"--headless", "--indi", "localhost:" + std::to_string(port), "--camera", "indi:Nothing There"});
     EXPECT_EQ(app->GetWebcamInterface()->GetSource(), nullptr);
     const long passes = app->GetIdlePasses();
-    RunUntil([] { return false; }, 300ms);
+    PassFor(300ms);
     EXPECT_GT(app->GetIdlePasses(), passes);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,20 @@ protected:
         EventRecord event;
         app->WaitForNextEvent(&event);
         app->DoEvent(event);
+    }
+
+    // Passes until done says so (true) or the time is up (false).
+    template <typename Condition>
+    bool PassUntil(Condition done, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            Pass();
+            if (done()) return true;
+        }
+        return false;
+    }
+    void PassFor(std::chrono::milliseconds time) {
+        PassUntil([] { return false; }, time);
     }
 
     HeadlessHost* host_ = nullptr;

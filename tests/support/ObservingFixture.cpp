@@ -1,5 +1,7 @@
 #include "tests/support/ObservingFixture.h"
 
+#include "tests/support/FramePoint.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
@@ -208,18 +210,7 @@ void ObservingTest::ClickFrame(Point framePoint, uint16_t modifiers) {
     TakeInput();
 }
 
-Point ObservingTest::FrameToGlobal(Point framePoint) const {
-    WindowPtr window = app_->GetFrameWindowsGroup()->GetLevelAdjustedFrameWindow();
-    Rect content;
-    GetWindowBounds(window, kWindowContentRgn, &content);
-    Rect port;
-    GetPortBounds(GetWindowPort(window), &port);
-    const Rect frame = app_->GetRawFrame()->GetDim();
-    // The window shows the whole frame with one factor for both axes.
-    const int h = framePoint.h * (port.right - port.left) / frame.right;
-    const int v = framePoint.v * (port.right - port.left) / frame.right;
-    return Point{static_cast<int16_t>(content.top + v), static_cast<int16_t>(content.left + h)};
-}
+Point ObservingTest::FrameToGlobal(Point framePoint) const { return FramePointOnScreen(*app_, framePoint); }
 
 SimulatedCamera& ObservingTest::SkyCamera() {
     auto* camera = dynamic_cast<SimulatedCamera*>(app_->GetWebcamInterface()->GetSource());
