@@ -112,7 +112,7 @@ protected:
         ASSERT_TRUE(server->Set(Property("CCD_STREAM_FRAME.WIDTH;HEIGHT=320;240")));
         Start();
         ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kVideoMillis));
-        ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 1; }, 20s)) << Camera()->Fault();
+        ASSERT_TRUE(PassUntil([&] { return Camera()->FramesStreamed() >= 1; }, 20s)) << Camera()->Fault();
     }
 
     IndiCamera* Camera() const { return dynamic_cast<IndiCamera*>(app->GetWebcamInterface()->GetSource()); }
@@ -325,7 +325,7 @@ TEST_F(IndiCameraProgramTest, AVideoFramesExposureStreamsFramesAtTheStreamFrames
     EXPECT_EQ(server->Get(Property("CCD_VIDEO_STREAM.STREAM_ON")), "Off");
 
     ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kVideoMillis));
-    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 3; }, 20s))
+    ASSERT_TRUE(PassUntil([&] { return Camera()->FramesStreamed() >= 3; }, 20s))
         << "no stream frames; fault: " << Camera()->Fault();
     EXPECT_TRUE(Camera()->Streaming());
     EXPECT_FALSE(Camera()->StreamFailed());
@@ -336,7 +336,7 @@ TEST_F(IndiCameraProgramTest, AVideoFramesExposureStreamsFramesAtTheStreamFrames
     EXPECT_EQ(Camera()->LastFrameHeight(), kStreamHeight);
     EXPECT_EQ(Camera()->SampleBits(), 8);
     // Shown: the frame last delivered is a stream frame, 8 bits deep (no deep samples).
-    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 4; }, 10s));
+    ASSERT_TRUE(PassUntil([&] { return Camera()->FramesStreamed() >= 4; }, 10s));
     EXPECT_EQ(Camera()->DeepSamples(), nullptr);
     // The stream frame's sky (Auto stretch) fills its corner of the raw frame, black beyond.
     size_t litInside = 0, litOutside = 0, inside = 0, outside = 0;
@@ -353,16 +353,16 @@ TEST_F(IndiCameraProgramTest, AVideoFramesExposureStreamsFramesAtTheStreamFrames
     // Each stream frame counts once: delivered, it is not delivered again.
     std::vector<uint8_t> scratch(static_cast<size_t>(kWidth) * kHeight * 4);
     const FrameTarget target{scratch.data(), kWidth * 4, kWidth, kHeight};
-    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 5; }, 10s));
+    ASSERT_TRUE(PassUntil([&] { return Camera()->FramesStreamed() >= 5; }, 10s));
     Camera()->Deliver(target);
     EXPECT_EQ(Camera()->Deliver(target), CaptureResult::kNoFrame);
 
     // A longer exposure: the stream stops, 16-bit exposures come again at the camera's size.
     ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kTestExposureMillis));
     EXPECT_FALSE(Camera()->Streaming());
-    ASSERT_TRUE(RunUntil([&] { return server->Get(Property("CCD_VIDEO_STREAM.STREAM_ON")) == "Off"; }, 5s));
-    ASSERT_TRUE(RunUntil([&] { return Camera()->LastFrameWidth() == kWidth; }, 20s)) << Camera()->Fault();
-    ASSERT_TRUE(RunUntil([&] { return Camera()->DeepSamples() != nullptr; }, 5s));
+    ASSERT_TRUE(PassUntil([&] { return server->Get(Property("CCD_VIDEO_STREAM.STREAM_ON")) == "Off"; }, 5s));
+    ASSERT_TRUE(PassUntil([&] { return Camera()->LastFrameWidth() == kWidth; }, 20s)) << Camera()->Fault();
+    ASSERT_TRUE(PassUntil([&] { return Camera()->DeepSamples() != nullptr; }, 5s));
     EXPECT_EQ(Camera()->DeepSamples()->height, kHeight);
     EXPECT_EQ(Camera()->SampleBits(), 16);
 }
@@ -379,7 +379,7 @@ TEST_F(IndiCameraProgramTest, AMovieOfTheStreamKeepsEachStreamedFrameOnce) {
     const int64_t before = Camera()->FramesStreamed();
     app->GetWebcamInterface()->SaveMovie();
     ASSERT_TRUE(app->GetWebcamInterface()->GetRecordingMovie());
-    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= before + 8; }, 20s));
+    ASSERT_TRUE(PassUntil([&] { return Camera()->FramesStreamed() >= before + 8; }, 20s));
     Pass();
     app->GetWebcamInterface()->SaveMovie();
     const int64_t streamed = Camera()->FramesStreamed() - before;
@@ -399,7 +399,7 @@ TEST_F(IndiCameraProgramTest, AColourCamerasStreamKeepsItsBayerLayout) {
     StartServer(true);
     Start();
     ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kVideoMillis));
-    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 2; }, 20s)) << Camera()->Fault();
+    ASSERT_TRUE(PassUntil([&] { return Camera()->FramesStreamed() >= 2; }, 20s)) << Camera()->Fault();
     EXPECT_FALSE(Camera()->StreamFailed()) << Camera()->Fault();
     // Only stream frames came: no exposure's header told the layout.
     EXPECT_EQ(Camera()->FramesReceived(), Camera()->FramesStreamed());
@@ -420,7 +420,7 @@ TEST_F(IndiCameraProgramTest, ABinnedStreamsFramesComeAtTheBinnedStreamFrame) {
     ASSERT_EQ(streamWidth, kWidth / 2);
     Start();
     ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, kVideoMillis));
-    ASSERT_TRUE(RunUntil([&] { return Camera()->FramesStreamed() >= 2; }, 20s)) << Camera()->Fault();
+    ASSERT_TRUE(PassUntil([&] { return Camera()->FramesStreamed() >= 2; }, 20s)) << Camera()->Fault();
     EXPECT_FALSE(Camera()->StreamFailed());
     EXPECT_EQ(Camera()->LastFrameWidth(), streamWidth);
     EXPECT_EQ(Camera()->LastFrameHeight(), streamHeight);
@@ -433,10 +433,10 @@ TEST_F(IndiCameraProgramTest, AStreamThatSendsNoMoreFramesGivesWayToExposures) {
     if (HasFatalFailure()) return;
     ASSERT_TRUE(server->Set(Property("CCD_VIDEO_STREAM.STREAM_OFF=On")));
     const auto limit = std::chrono::milliseconds(static_cast<int>(IndiCamera::kLostStreamSeconds * 1000)) + 15s;
-    ASSERT_TRUE(RunUntil([&] { return Camera()->StreamFailed(); }, limit));
+    ASSERT_TRUE(PassUntil([&] { return Camera()->StreamFailed(); }, limit));
     EXPECT_NE(Camera()->Fault().find("video stream failed"), std::string::npos) << Camera()->Fault();
     const int64_t streamed = Camera()->FramesStreamed();
-    ASSERT_TRUE(RunUntil([&] { return Camera()->DeepSamples() != nullptr; }, 20s)) << "no exposures after the stream";
+    ASSERT_TRUE(PassUntil([&] { return Camera()->DeepSamples() != nullptr; }, 20s)) << "no exposures after the stream";
     EXPECT_EQ(Camera()->DeepSamples()->width, kWidth);
     EXPECT_EQ(Camera()->FramesStreamed(), streamed);
     EXPECT_FALSE(Camera()->Streaming());
@@ -448,7 +448,7 @@ TEST_F(IndiCameraProgramTest, QuittingAbortsTheExposureInProgress) {
     StartServer();
     Start();
     ASSERT_TRUE(Camera()->SetControl(IndiCamera::kExposureControl, IndiCamera::kLongestExposureMillis));
-    ASSERT_TRUE(RunUntil([&] { return server->GetNumber(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE")) > 30.0; }, 10s));
+    ASSERT_TRUE(PassUntil([&] { return server->GetNumber(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE")) > 30.0; }, 10s));
     ASSERT_EQ(server->Get(Property("CCD_EXPOSURE._STATE")), "Busy");
     Quit();
     EXPECT_TRUE(ServerShowsWithin([&] { return server->Get(Property("CCD_EXPOSURE._STATE")) != "Busy"; })) << "the driver still exposes, " << server->Get(Property("CCD_EXPOSURE.CCD_EXPOSURE_VALUE"))
