@@ -1,13 +1,16 @@
 // De-Bayering at the camera's 640 x 480 and at 1920 x 1080: each method on the pixel
 // memory (the fastest path, the plain path it replaces, and each vector path alone), each method on a whole frame
 // as the pipeline calls it (scratch cleared, passes, copy back), and memcpy of the
-// same frame for scale.
+// same frame and writing it (in place or streamed) for scale.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "image/GWorldWrapper.h"
 #include "platform/Toolbox.h"
@@ -60,6 +63,36 @@ void BM_MemcpyFrame(benchmark::State& state) {
     SetPixelCounters(state, width, height);
 }
 
+// Writing a whole frame, the least a method's stores can cost: ordinary stores
+// (stream:0), which leave the frame in the caches for the next step, or streaming
+// stores (stream:1), which go past them to the memory. Streaming stores only pay when
+// the frame cannot stay in the caches; a frame that can is written far faster in place.
+void BM_WriteFrame(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const bool stream = state.range(2) != 0;
+    Toolbox toolbox;
+    auto dst = MakeRawFrame(width, height);
+    uint8_t* pixels = Pixels(*dst);
+    const size_t blocks = size_t(dst->GetSrcRowBytes()) * height / 16;
+#if defined(__SSE2__)
+    const __m128i value = _mm_set1_epi8(0x5A);
+    for (auto _ : state) {
+        auto* block = reinterpret_cast<__m128i*>(pixels);  // frame rows are 16-byte aligned
+        if (stream) {
+            for (size_t i = 0; i < blocks; ++i) _mm_stream_si128(block + i, value);
+            _mm_sfence();
+        } else {
+            for (size_t i = 0; i < blocks; ++i) _mm_store_si128(block + i, value);
+        }
+        benchmark::ClobberMemory();
+    }
+#else
+    state.SkipWithError("no 16-byte stores on this processor");
+    (void)pixels, (void)blocks, (void)stream;
+#endif
+    SetPixelCounters(state, width, height);
+}
+
 void RunDebayerize(benchmark::State& state, PixelPath path) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const auto algorithm = static_cast<DebayerAlg>(state.range(2));
@@ -104,6 +137,13 @@ void FrameSizes(benchmark::internal::Benchmark* b) {
     for (auto size : {std::pair{640, 480}, std::pair{1920, 1080}}) b->Args({size.first, size.second});
 }
 
+void FrameSizesAndStores(benchmark::internal::Benchmark* b) {
+    for (auto size : {std::pair{640, 480}, std::pair{1920, 1080}}) {
+        for (int stream : {0, 1}) b->Args({size.first, size.second, stream});
+    }
+    b->ArgNames({"w", "h", "stream"});
+}
+
 void MethodsAndPaths(benchmark::internal::Benchmark* b) {
     for (auto size : {std::pair{640, 480}, std::pair{1920, 1080}}) {
         for (int algorithm : {kNearestNeighbor, kBilinear, kLaplacianSecondOrder}) {
@@ -134,6 +174,7 @@ void Methods(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_MemcpyFrame)->Apply(FrameSizes)->ArgNames({"w", "h"})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteFrame)->Apply(FrameSizesAndStores)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Debayerize)->Apply(MethodsAndPaths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DebayerizePath)->Apply(MethodsAndVectorPaths)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DebayerizeImageFromGreenChannel)->Apply(Methods)->Unit(benchmark::kMicrosecond);

@@ -161,18 +161,22 @@ struct Avx512 {
         __m512i second;
     };
 
-    // The words (0, red, green, blue from the low byte) of 32 pixels.
+    // The words (0, red, green, blue from the low byte) of 32 pixels, put together byte
+    // by byte from the red lanes and the (green, blue) lanes; byte 0 of each word is
+    // left 0 by the mask.
     SCOPECAM_ALWAYS_INLINE static PixelWords WordsOf(Lanes red, Lanes green, Lanes blue) {
-        alignas(64) static constexpr uint16_t kFirstHalf[32] = {0,  32, 1,  33, 2,  34, 3,  35, 4,  36, 5,
-                                                                37, 6,  38, 7,  39, 8,  40, 9,  41, 10, 42,
-                                                                11, 43, 12, 44, 13, 45, 14, 46, 15, 47};
-        alignas(64) static constexpr uint16_t kSecondHalf[32] = {16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21,
-                                                                 53, 22, 54, 23, 55, 24, 56, 25, 57, 26, 58,
-                                                                 27, 59, 28, 60, 29, 61, 30, 62, 31, 63};
-        const __m512i low = _mm512_slli_epi16(red.v, 8);                              // (0, red)
-        const __m512i high = _mm512_or_si512(green.v, _mm512_slli_epi16(blue.v, 8));  // (green, blue)
-        return {_mm512_permutex2var_epi16(low, _mm512_load_si512(kFirstHalf), high),
-                _mm512_permutex2var_epi16(low, _mm512_load_si512(kSecondHalf), high)};
+        alignas(64) static constexpr uint8_t kFirstHalf[64] = {
+            0, 0,  64, 65,  0, 2,  66, 67,  0, 4,  68, 69,  0, 6,  70, 71,  0, 8,  72, 73,  0, 10,
+            74, 75, 0, 12, 76, 77, 0, 14, 78, 79, 0, 16, 80, 81, 0, 18, 82, 83, 0, 20, 84, 85,
+            0, 22, 86, 87, 0, 24, 88, 89, 0, 26, 90, 91, 0, 28, 92, 93, 0, 30, 94, 95};
+        alignas(64) static constexpr uint8_t kSecondHalf[64] = {
+            0, 32, 96,  97,  0, 34, 98,  99,  0, 36, 100, 101, 0, 38, 102, 103, 0, 40, 104, 105, 0, 42,
+            106, 107, 0, 44, 108, 109, 0, 46, 110, 111, 0, 48, 112, 113, 0, 50, 114, 115, 0, 52, 116, 117,
+            0, 54, 118, 119, 0, 56, 120, 121, 0, 58, 122, 123, 0, 60, 124, 125, 0, 62, 126, 127};
+        constexpr __mmask64 kColourBytes = 0xEEEEEEEEEEEEEEEEull;
+        const __m512i greenBlue = _mm512_or_si512(green.v, _mm512_slli_epi16(blue.v, 8));
+        return {_mm512_maskz_permutex2var_epi8(kColourBytes, red.v, _mm512_load_si512(kFirstHalf), greenBlue),
+                _mm512_maskz_permutex2var_epi8(kColourBytes, red.v, _mm512_load_si512(kSecondHalf), greenBlue)};
     }
 
     // Pixel words (0, red, green, blue from the low byte) of the block at x, each
