@@ -188,7 +188,7 @@ void RemapImageComponentsFromLevelCutoffs(GWorldWrapper& frame, int levels, cons
     const std::optional<levels::RemapTables> found = LevelRemapTables(levels, darkCutoffs, lightCutoffs, gammas);
     if (!found) return;
     const levels::RemapTables& tables = *found;
-    const auto remapRow = levels::VectorRemapAvailable() ? levels::RemapRowVector : levels::RemapRowPlain;
+    const levels::RemapRowFunction remapRow = levels::FastestRemapRow();
 
     // Each pixel depends only on its own bytes, so the frame is rewritten in place.
     LockedFramePixels locked(frame);

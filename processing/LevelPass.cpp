@@ -72,7 +72,7 @@ bool ChannelsSampleExactly(GWorldWrapper& frame, const ChannelImages& channels) 
 void RunLevelPass(GWorldWrapper& frame, const LevelPassSteps& steps) {
     LockedFramePixels locked(frame);
     const FramePixels& f = locked.Pixels();
-    const auto remapRow = levels::VectorRemapAvailable() ? levels::RemapRowVector : levels::RemapRowPlain;
+    const levels::RemapRowFunction remapRow = levels::FastestRemapRow();
     ChannelSampling sampling;
     if (steps.channels != nullptr) {
         sampling.red = PixelsOf(*steps.channels->red);
