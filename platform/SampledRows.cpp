@@ -35,20 +35,28 @@ void SampleRowPlain(const uint8_t* in, int /*inPixels*/, const int* columns, int
 }
 
 SCOPECAM_AVX512 void SampleRowAvx512(const uint8_t* in, int inPixels, const int* columns, int width, uint8_t* out) {
-    const __m512i window = _mm512_set1_epi32(32);
+    const __m512i window = _mm512_set1_epi32(64);
+    const __m512i half = _mm512_set1_epi32(32);
     int x = 0;
     for (; x + 16 <= width; x += 16) {
         const int first = columns[x];
-        const __m512i offsets =
-            _mm512_sub_epi32(_mm512_loadu_si512(columns + x), _mm512_set1_epi32(first));
+        const __m512i offsets = _mm512_sub_epi32(_mm512_loadu_si512(columns + x), _mm512_set1_epi32(first));
         // Offsets below 0 wrap round to large unsigned numbers and fail the test too.
         if (_mm512_cmplt_epu32_mask(offsets, window) != 0xFFFF) {
             SamplePixels(in, columns + x, 16, out + 4 * x);
             continue;
         }
-        const __m512i low = LoadSixteen(in, first, inPixels);
-        const __m512i high = LoadSixteen(in, first + 16, inPixels);
-        _mm512_storeu_si512(out + 4 * x, _mm512_permutex2var_epi32(low, offsets, high));
+        // The first 32 pixels by the offsets' low five bits, the next 32 where they
+        // reach past those; the 32 after the first are read only when needed.
+        __m512i sampled =
+            _mm512_permutex2var_epi32(LoadSixteen(in, first, inPixels), offsets, LoadSixteen(in, first + 16, inPixels));
+        const __mmask16 far = _mm512_cmpge_epu32_mask(offsets, half);
+        if (far != 0) {
+            const __m512i farther = _mm512_permutex2var_epi32(LoadSixteen(in, first + 32, inPixels), offsets,
+                                                              LoadSixteen(in, first + 48, inPixels));
+            sampled = _mm512_mask_blend_epi32(far, sampled, farther);
+        }
+        _mm512_storeu_si512(out + 4 * x, sampled);
     }
     SamplePixels(in, columns + x, width - x, out + 4 * x);
 }

@@ -1,9 +1,10 @@
 // Nearest-pixel sampling of one row of 32-bit pixels, the inner loop of scaled copies:
 // out[x] is the pixel of in at column columns[x]. Two paths give the same bytes: the
 // plain one, a pixel at a time, and on processors with AVX-512 one that takes sixteen
-// pixels at a time from the 32 source pixels starting at the first one's column, as
-// one permute, wherever the sixteen columns lie among those 32 (any copy that shrinks
-// by less than half or stretches); other runs of sixteen take the plain path. The
+// pixels at a time from the 64 source pixels starting at the first one's column, as
+// one or two permutes, wherever the sixteen columns lie among those 64 (any copy that
+// shrinks to a quarter or less steeply, or stretches); other runs of sixteen take the
+// plain path. The
 // path is chosen once at start by what the processor runs. Internal to platform/.
 #pragma once
 

@@ -105,7 +105,8 @@ SCOPECAM_AVX2 inline __m256i ScaleLanesAvx2(__m256i c, __m256 factor, __m256 off
 }
 
 SCOPECAM_AVX2 inline __m256i GreyAvx2(__m256i t) {
-    return _mm256_or_si256(_mm256_slli_epi32(t, 8), _mm256_or_si256(_mm256_slli_epi32(t, 16), _mm256_slli_epi32(t, 24)));
+    return _mm256_or_si256(_mm256_slli_epi32(t, 8),
+                           _mm256_or_si256(_mm256_slli_epi32(t, 16), _mm256_slli_epi32(t, 24)));
 }
 
 SCOPECAM_AVX2 void RemapValuesAvx2(uint8_t* row, int wholeSteps, const ValueScales& scales) {
@@ -148,8 +149,7 @@ void RemapRowInTwoSweeps(uint8_t* row, int count, const RemapTables& tables, Val
 }  // namespace
 
 void RemapRowSse2(uint8_t* row, int count, const RemapTables& tables) {
-    RemapRowInTwoSweeps<4>(row, count, tables,
-                           [&](uint8_t* r, int steps) { RemapValuesSse2(r, steps, tables.value); });
+    RemapRowInTwoSweeps<4>(row, count, tables, [&](uint8_t* r, int steps) { RemapValuesSse2(r, steps, tables.value); });
 }
 
 bool Avx2RemapAvailable() {

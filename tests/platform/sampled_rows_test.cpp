@@ -55,7 +55,8 @@ protected:
 TEST_P(SampledRowPaths, ScaledRowsOfEveryWidthGiveThePlainPathsBytes) {
     std::mt19937 random(41);
     for (int width = 0; width <= 70; ++width) {
-        for (const int sourceWidth : {width + 1, 2 * width + 3, width / 2 + 1, 4 * width / 3 + 1}) {
+        for (const int sourceWidth :
+             {width + 1, 2 * width + 3, width / 2 + 1, 4 * width / 3 + 1, 4 * width, 4 * width + 5}) {
             // The source ends right after the last pixel sampled.
             const int first = width % 3 == 0 ? 0 : 1;
             std::vector<uint8_t> source(4 * static_cast<size_t>(first + sourceWidth));
@@ -65,16 +66,16 @@ TEST_P(SampledRowPaths, ScaledRowsOfEveryWidthGiveThePlainPathsBytes) {
     }
 }
 
-// Columns that go back within a run of sixteen, and runs that reach just 31 and just
-// 32 pixels past their first column.
+// Columns that go back within a run of sixteen, and runs that reach just below and
+// just past 32 and 64 pixels beyond their first column.
 TEST_P(SampledRowPaths, RunsThatTurnBackOrReachTheEdgeOfThePermuteGiveThePlainPathsBytes) {
     std::mt19937 random(47);
-    std::vector<uint8_t> source(4 * 100);
+    std::vector<uint8_t> source(4 * 126);
     for (uint8_t& b : source) b = static_cast<uint8_t>(random());
     std::vector<int> backwards(32);
     for (int x = 0; x < 32; ++x) backwards[static_cast<size_t>(x)] = 40 - x % 20;
     ExpectSameBytes(source, backwards, "turning back");
-    for (int reach : {30, 31, 32, 33}) {
+    for (int reach : {30, 31, 32, 33, 62, 63, 64, 65}) {
         std::vector<int> columns(16);
         for (int x = 0; x < 16; ++x) columns[static_cast<size_t>(x)] = 60 + x * reach / 15;
         ExpectSameBytes(source, columns, "reaching far");

@@ -86,8 +86,8 @@ TEST_P(LevelRemapPaths, EveryComponentAtEveryValueToEveryNewValueGivesThePlainPa
         for (int c = 0; c <= v; ++c) {
             // Red at the value, green the component, blue between them; the unused byte
             // carries a mark that must stay.
-            pixels.insert(pixels.end(), {0x5A, static_cast<uint8_t>(v), static_cast<uint8_t>(c),
-                                         static_cast<uint8_t>((c + v) / 2)});
+            pixels.insert(pixels.end(),
+                          {0x5A, static_cast<uint8_t>(v), static_cast<uint8_t>(c), static_cast<uint8_t>((c + v) / 2)});
         }
     }
     const int count = static_cast<int>(pixels.size() / 4);
@@ -100,7 +100,8 @@ TEST_P(LevelRemapPaths, EveryComponentAtEveryValueToEveryNewValueGivesThePlainPa
     }
     std::mt19937 random(7);
     const LevelTable shuffled = RandomTable(random);
-    EXPECT_EQ(FirstDifference(GetParam().remapRow, pixels, 0, count, levels::BuildRemapTables(identity, &shuffled)), -1);
+    EXPECT_EQ(FirstDifference(GetParam().remapRow, pixels, 0, count, levels::BuildRemapTables(identity, &shuffled)),
+              -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPathOfThisProcessor, LevelRemapPaths, ::testing::ValuesIn(VectorPaths()), PathName);
