@@ -5,7 +5,8 @@
 #
 # Usage: bench/cpu_budget.sh [BINARY]   (default: build/scopecam)
 # Environment: WARMUP seconds before measuring (default 5), SPAN seconds measured
-# (default 20).
+# (default 20), PERF_OUT a file name prefix: when set, perf records the program over
+# each span into PREFIX.WIDTHxHEIGHT (for perf report).
 #
 # It starts its own Xvfb on a free display number (and openbox when installed), runs
 # the program with preferences of its own, opens the windows with the View menu's
@@ -58,9 +59,18 @@ measure() {
     sleep "$warmup"
     local hz t0 c0 t1 c1
     hz=$(getconf CLK_TCK)
+    local perf_pid=""
+    if [ -n "${PERF_OUT:-}" ]; then
+        perf record -q -g -p "$app_pid" -o "$PERF_OUT.${label%%,*}" >/dev/null 2>&1 &
+        perf_pid=$!
+    fi
     t0=$(now_nanos); c0=$(cpu_ticks "$app_pid")
     sleep "$span"
     t1=$(now_nanos); c1=$(cpu_ticks "$app_pid")
+    if [ -n "$perf_pid" ]; then
+        kill -INT "$perf_pid" 2>/dev/null || true
+        wait "$perf_pid" 2>/dev/null || true
+    fi
     local windows
     windows=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l || true)
     stop_pid "$app_pid"

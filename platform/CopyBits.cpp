@@ -12,6 +12,7 @@
 #include "platform/PictureRecording.h"
 #include "platform/PortPixels.h"
 #include "platform/QuickDraw.h"
+#include "platform/SampledRows.h"
 #include "platform/ToolboxState.h"
 
 namespace {
@@ -139,6 +140,8 @@ void CopyScaledRows(const PixMap& src, const PixMap& dst, const CopyPlan& plan) 
     const int* columns = plan.srcColumns.data();
     const uint8_t* previousSource = nullptr;
     const uint8_t* previousOut = nullptr;
+    const SampleRowFunction sampleRow = FastestSampleRow();
+    const int sourcePixels = RectWidth(src.bounds);
     for (int i = 0; i < rows; ++i) {
         const uint8_t* in = SourceRow(src, plan.srcRows[i]);
         uint8_t* out = DestinationStart(dst, plan, i);
@@ -146,7 +149,7 @@ void CopyScaledRows(const PixMap& src, const PixMap& dst, const CopyPlan& plan) 
             std::memcpy(out, previousOut, 4 * size_t(width));
             continue;
         }
-        for (int x = 0; x < width; ++x) StorePixel(out + 4 * x, LoadPixel(in + 4 * columns[x]));
+        sampleRow(in, sourcePixels, columns, width, out);
         previousSource = in;
         previousOut = out;
     }

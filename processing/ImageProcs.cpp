@@ -45,12 +45,18 @@ void ConvertRowToComponent(const uint8_t* row, int count, int component, float* 
 
 namespace {
 
-// One pixel's four levels into one lane.
+static_assert(std::endian::native == std::endian::little,
+              "the pixel words below hold red, green and blue in bits 8..31");
+
+// One pixel's four levels into one lane. The pixel is read as one word and its bytes
+// taken from a register, which keeps the loads to one a pixel beside the four counts.
 inline void CountPixel(const uint8_t* p, LevelCounts& lane) {
-    ++lane.red[p[kRedByte]];
-    ++lane.green[p[kGreenByte]];
-    ++lane.blue[p[kBlueByte]];
-    ++lane.value[ValueOf(p)];
+    const uint32_t word = LoadWord(p);
+    const uint32_t r = (word >> 8) & 0xFFu, g = (word >> 16) & 0xFFu, b = word >> 24;
+    ++lane.red[r];
+    ++lane.green[g];
+    ++lane.blue[b];
+    ++lane.value[std::max({r, g, b})];
 }
 
 }  // namespace
@@ -188,7 +194,7 @@ void RemapImageComponentsFromLevelCutoffs(GWorldWrapper& frame, int levels, cons
     const std::optional<levels::RemapTables> found = LevelRemapTables(levels, darkCutoffs, lightCutoffs, gammas);
     if (!found) return;
     const levels::RemapTables& tables = *found;
-    const auto remapRow = levels::VectorRemapAvailable() ? levels::RemapRowVector : levels::RemapRowPlain;
+    const levels::RemapRowFunction remapRow = levels::FastestRemapRow();
 
     // Each pixel depends only on its own bytes, so the frame is rewritten in place.
     LockedFramePixels locked(frame);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "image/GWorldWrapper.h"
@@ -69,10 +70,20 @@ bool ChannelsSampleExactly(GWorldWrapper& frame, const ChannelImages& channels) 
     return true;
 }
 
+bool CopiesWholeFrameExactly(GWorldWrapper& from, GWorldWrapper& frame) {
+    const Rect f = frame.GetDim();
+    return &from != &frame && from.GetDim() == f && f.left == 0 && f.top == 0 &&
+           from.GetGWorldPtr()->pixMap.pixelSize == 32 && frame.GetGWorldPtr()->pixMap.pixelSize == 32 &&
+           CopiesIntoFrameExactly(frame);
+}
+
 void RunLevelPass(GWorldWrapper& frame, const LevelPassSteps& steps) {
     LockedFramePixels locked(frame);
     const FramePixels& f = locked.Pixels();
-    const auto remapRow = levels::VectorRemapAvailable() ? levels::RemapRowVector : levels::RemapRowPlain;
+    std::optional<LockedFramePixels> lockedSource;
+    if (steps.copyFrom != nullptr) lockedSource.emplace(*steps.copyFrom);
+    const size_t rowBytes = 4 * static_cast<size_t>(f.width);
+    const levels::RemapRowFunction remapRow = levels::FastestRemapRow();
     ChannelSampling sampling;
     if (steps.channels != nullptr) {
         sampling.red = PixelsOf(*steps.channels->red);
@@ -87,6 +98,7 @@ void RunLevelPass(GWorldWrapper& frame, const LevelPassSteps& steps) {
     // find it, the channel images as they leave it.
     for (int y = 0; y < f.height; ++y) {
         uint8_t* row = f.Row(y);
+        if (lockedSource) std::memcpy(row, lockedSource->Pixels().Row(y), rowBytes);
         if (h != nullptr && y >= h->top && y < h->bottom)
             CountRowLevels(row + 4 * h->left, h->right - h->left, *steps.counts);
         if (steps.tables != nullptr) remapRow(row, f.width, *steps.tables);
@@ -96,6 +108,8 @@ void RunLevelPass(GWorldWrapper& frame, const LevelPassSteps& steps) {
                                   sampling.green.Row(c), sampling.blue.Row(c));
         }
     }
+    // Copied into, as the copy of the whole frame would mark it.
+    if (steps.copyFrom != nullptr) frame.GetGWorldPtr()->dirty = true;
     if (steps.channels != nullptr) {
         // Drawn into: the windows showing them present them anew.
         for (GWorldWrapper* image : {steps.channels->red, steps.channels->green, steps.channels->blue})

@@ -1,8 +1,9 @@
 // The level step of the frame pipeline as one walk over the rows of the de-Bayered
-// frame: each row is counted for the histograms (its part inside their rectangle),
-// then remapped through the level tables, then sampled into the three quarter-size
-// channel images, while it is in cache, rather than one sweep of the frame for each.
-// The bytes are those of the steps run one after the other: GenerateHistograms, then
+// frame: each row is copied from the raw frame (when nothing de-Bayers it), counted
+// for the histograms (its part inside their rectangle), then remapped through the
+// level tables, then sampled into the three quarter-size channel images, while it is
+// in cache, rather than one sweep of the frame for each. The bytes are those of the
+// steps run one after the other: a copy of the whole frame, GenerateHistograms, then
 // RemapImageComponentsFromLevelCutoffs, then a scaled copy of the frame into each
 // channel image made grey from its own component.
 #pragma once
@@ -22,6 +23,7 @@ struct ChannelImages {
 
 // What the walk does; a null member skips its step.
 struct LevelPassSteps {
+    GWorldWrapper* copyFrom = nullptr;    // each row copied from here first; only where CopiesWholeFrameExactly
     const Rect* histogramRect = nullptr;  // lies inside the frame (callers check)
     LaneCounts* counts = nullptr;         // with histogramRect: added to, as CountRowLevels does
     const levels::RemapTables* tables = nullptr;
@@ -31,6 +33,10 @@ struct LevelPassSteps {
 // Whether the walk gives the channel images the bytes of the copies: the three of
 // one size, no larger than frame, and each taking a copy unchanged.
 bool ChannelsSampleExactly(GWorldWrapper& frame, const ChannelImages& channels);
+
+// Whether the walk gives frame the bytes of a copy of the whole of from (CopyWorldBits
+// of one into the other): two different 32-bit frames of one size, the copy exact.
+bool CopiesWholeFrameExactly(GWorldWrapper& from, GWorldWrapper& frame);
 
 void RunLevelPass(GWorldWrapper& frame, const LevelPassSteps& steps);
 

@@ -30,7 +30,9 @@ void RemapRowComponents(uint8_t* row, int count, const ColourTables& tables) {
 // saturation: the components are scaled by new value / old value, rounded to nearest,
 // so the largest becomes the new value exactly; black becomes the grey of the
 // table's entry for 0.
-void RemapRowValues(uint8_t* row, int count, const ValueScales& scales) {
+}  // namespace
+
+void RemapRowValuesPlain(uint8_t* row, int count, const ValueScales& scales) {
     for (int x = 0; x < count; ++x) {
         uint8_t* p = row + 4 * x;
         const uint32_t r = p[kRedByte], g = p[kGreenByte], b = p[kBlueByte];
@@ -40,6 +42,8 @@ void RemapRowValues(uint8_t* row, int count, const ValueScales& scales) {
         p[kBlueByte] = ScaleComponent(b, v, scales);
     }
 }
+
+namespace {
 
 // ---- The vector path: sixteen pixels (64 bytes) a step ----
 
@@ -178,7 +182,7 @@ RemapTables BuildRemapTables(const ColourTables& colour, const LevelTable* value
 
 void RemapRowPlain(uint8_t* row, int count, const RemapTables& tables) {
     RemapRowComponents(row, count, tables.colour);
-    if (tables.remapValues) RemapRowValues(row, count, tables.scales);
+    if (tables.remapValues) RemapRowValuesPlain(row, count, tables.scales);
 }
 
 bool VectorRemapAvailable() {
@@ -191,6 +195,18 @@ void RemapRowVector(uint8_t* row, int count, const RemapTables& tables) {
     const int wholeSteps = count / 16;
     RemapRowVectorPart(row, wholeSteps, tables);
     RemapRowPlain(row + 64 * wholeSteps, count - 16 * wholeSteps, tables);
+}
+
+std::vector<RemapPath> AvailableRemapPaths() {
+    std::vector<RemapPath> paths{{"plain", RemapRowPlain}, {"SSE2", RemapRowSse2}};
+    if (Avx2RemapAvailable()) paths.push_back({"AVX2", RemapRowAvx2});
+    if (VectorRemapAvailable()) paths.push_back({"AVX-512 VBMI", RemapRowVector});
+    return paths;
+}
+
+RemapRowFunction FastestRemapRow() {
+    static const RemapRowFunction fastest = AvailableRemapPaths().back().remapRow;
+    return fastest;
 }
 
 }  // namespace levels

@@ -2,15 +2,17 @@
 // table, then (when the value channel is not neutral) the value step, which gives
 // every pixel the value table's entry at its value and keeps its hue.
 //
-// Two paths give the same bytes: the plain one, a pixel at a time, and on processors
-// with AVX-512 byte permutes (VBMI) a vector one, sixteen pixels at a time, whose
-// table lookups are byte permutes of the tables held in registers and whose division
-// by the old value is a single-precision multiplication by its reciprocal (exact
-// here: see the .cpp).
+// Several paths give the same bytes: the plain one, a pixel at a time; SSE2 and AVX2
+// ones (LevelRemapLanes.cpp) that run the value step four or eight pixels at a time;
+// and on processors with AVX-512 byte permutes (VBMI) one that runs sixteen pixels
+// at a time, whose table lookups are byte permutes of the tables held in registers.
+// The vector paths divide by the old value as a single-precision multiplication by
+// its reciprocal (exact here: see the .cpp).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace levels {
 
@@ -48,12 +50,29 @@ struct RemapTables {
 // valueTable null when the value channel is neutral.
 RemapTables BuildRemapTables(const ColourTables& colour, const LevelTable* valueTable);
 
-// The remap of count pixels of row, in place.
+// The remap of count pixels of row, in place. Every path gives the same bytes.
+using RemapRowFunction = void (*)(uint8_t* row, int count, const RemapTables& tables);
+
+// A pixel at a time.
 void RemapRowPlain(uint8_t* row, int count, const RemapTables& tables);
-// True when this processor runs the vector path.
+// The value step alone, a pixel at a time (the vector paths' last pixels).
+void RemapRowValuesPlain(uint8_t* row, int count, const ValueScales& scales);
+// Four pixels a step (every x86-64 processor).
+void RemapRowSse2(uint8_t* row, int count, const RemapTables& tables);
+// Eight pixels a step, where Avx2RemapAvailable.
+bool Avx2RemapAvailable();
+void RemapRowAvx2(uint8_t* row, int count, const RemapTables& tables);
+// Sixteen pixels a step with AVX-512 byte permutes (VBMI), where VectorRemapAvailable.
 bool VectorRemapAvailable();
-// The vector path (only where VectorRemapAvailable); the pixels after the last whole
-// sixteen take the plain path.
 void RemapRowVector(uint8_t* row, int count, const RemapTables& tables);
+
+struct RemapPath {
+    const char* name;
+    RemapRowFunction remapRow;
+};
+// The paths this processor runs, the plain one first and the fastest last.
+std::vector<RemapPath> AvailableRemapPaths();
+// The fastest of them, chosen once.
+RemapRowFunction FastestRemapRow();
 
 }  // namespace levels

@@ -100,14 +100,21 @@ void RawFrameProcessor::GenerateLevelAdjustedFrame(const int* darkCutoffs, const
     // whatever dark frame the camera delivered after it: a change of the levels
     // re-levels the exposure the observer waited for.
     GWorldWrapper& source = DetectionOn() && longExposureKept ? *longExposureFrame : *rawFrame;
-    // De-Bayering reads the source and writes the copy in one go where it can.
+    // De-Bayering reads the source and writes the copy in one go where it can; without
+    // de-Bayering the copy is made row by row in the walk below where it can.
+    GWorldWrapper* copyInWalk = nullptr;
     if (!debayerize || !DebayerizeImageInto(source, *levelAdjustedFrame, bayerPattern, debayerAlg)) {
-        CopyWholeFrame(source, *levelAdjustedFrame);
-        if (debayerize) DebayerizeImageFromGreenChannel(*levelAdjustedFrame, bayerPattern, debayerAlg);
+        if (!debayerize && CopiesWholeFrameExactly(source, *levelAdjustedFrame)) {
+            copyInWalk = &source;
+        } else {
+            CopyWholeFrame(source, *levelAdjustedFrame);
+            if (debayerize) DebayerizeImageFromGreenChannel(*levelAdjustedFrame, bayerPattern, debayerAlg);
+        }
     }
     // The histograms (the frame as the levels find it), the level remap and the
     // channel images, in one walk of the rows where it can.
-    const bool channelsSeparated = LevelFrameInOneWalk(darkCutoffs, lightCutoffs, gammas, histogramsDialog);
+    const bool channelsSeparated =
+        LevelFrameInOneWalk(darkCutoffs, lightCutoffs, gammas, histogramsDialog, copyInWalk);
     // A long exposure's frame carries one good field of the interlaced pair.
     if (DetectionOn()) DebinFast(*levelAdjustedFrame);
     if (!channelsSeparated) SeparateChannels();
@@ -120,7 +127,7 @@ void RawFrameProcessor::GenerateLevelAdjustedFrame(const int* darkCutoffs, const
 }
 
 bool RawFrameProcessor::LevelFrameInOneWalk(const int* darkCutoffs, const int* lightCutoffs, const double* gammas,
-                                            HistogramsDialog* histogramsDialog) {
+                                            HistogramsDialog* histogramsDialog, GWorldWrapper* copyFrom) {
     const std::optional<levels::RemapTables> tables = LevelRemapTables(kLevels, darkCutoffs, lightCutoffs, gammas);
     const Rect frame = levelAdjustedFrame->GetDim();
     const Rect rect = frameWindowsGroup->GetHistogramBoundsRect();
@@ -133,13 +140,14 @@ bool RawFrameProcessor::LevelFrameInOneWalk(const int* darkCutoffs, const int* l
                                 ChannelsSampleExactly(*levelAdjustedFrame, channels);
     LaneCounts counts{};
     LevelPassSteps steps;
+    steps.copyFrom = copyFrom;
     if (countLevels) {
         steps.histogramRect = &rect;
         steps.counts = &counts;
     }
     if (tables) steps.tables = &*tables;
     if (sampleChannels) steps.channels = &channels;
-    if (countLevels || tables || sampleChannels) RunLevelPass(*levelAdjustedFrame, steps);
+    if (copyFrom != nullptr || countLevels || tables || sampleChannels) RunLevelPass(*levelAdjustedFrame, steps);
     histogramsDialog->ShowLevelCounts(countLevels ? &counts : nullptr);
     return sampleChannels;
 }

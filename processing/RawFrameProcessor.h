@@ -164,11 +164,12 @@ private:
     void StartAwaitedBatch(StopWatch* stopWatch, DataWindow* dataWindow);
     // The data window's note on uncalibrated cutoffs, shown while detection is on.
     void ShowCalibrationState(DataWindow* dataWindow) const;
-    // Counts the histograms' levels, remaps the level-adjusted frame and (without
-    // detection, the channels window shown) fills the channel images in one walk of
-    // its rows, then shows the histograms. True when the channel images were filled.
+    // Copies the level-adjusted frame's rows from copyFrom (when not null), counts the
+    // histograms' levels, remaps the frame and (without detection, the channels window
+    // shown) fills the channel images in one walk of its rows, then shows the
+    // histograms. True when the channel images were filled.
     bool LevelFrameInOneWalk(const int* darkCutoffs, const int* lightCutoffs, const double* gammas,
-                             HistogramsDialog* histogramsDialog);
+                             HistogramsDialog* histogramsDialog, GWorldWrapper* copyFrom);
     // Copies the whole of one buffer, scaled, into the whole of another.
     static void CopyWholeFrame(GWorldWrapper& from, GWorldWrapper& to);
     void ReleaseFocusAidArrays();

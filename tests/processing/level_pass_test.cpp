@@ -1,7 +1,8 @@
-// The level pass (histogram counts, level remap and channel images in one walk of the
-// rows) against the steps it replaces run one after the other: the same bytes in the
-// frame and the channel images, the same histograms, and the row padding untouched,
-// on random frames of odd sizes and channel images of several sizes.
+// The level pass (the copy of the raw frame, histogram counts, level remap and channel
+// images in one walk of the rows) against the steps it replaces run one after the
+// other: the same bytes in the frame and the channel images, the same histograms, and
+// the row padding untouched, on random frames of odd sizes and channel images of
+// several sizes, with and without the copy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,7 +49,7 @@ struct Levels {
 
 TEST_F(LevelPassTest, OneWalkGivesTheBytesOfTheStepsOneAfterTheOther) {
     struct Case {
-        int width, height;      // the frame
+        int width, height;  // the frame
         int channelWidth, channelHeight;
         Rect histogramRect;
     };
@@ -67,58 +68,93 @@ TEST_F(LevelPassTest, OneWalkGivesTheBytesOfTheStepsOneAfterTheOther) {
     std::mt19937 random(77);
     for (const Case& c : cases) {
         for (const Levels& levels : levelSets) {
-            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " channels " << c.channelWidth << "x"
-                                            << c.channelHeight << " dark[0] " << levels.dark[0]);
-            auto frame = MakeFrame(c.width, c.height);
-            auto expected = MakeFrame(c.width, c.height);
-            FillRandomBytes(*frame, random);
-            CopyBytes(*frame, *expected);
-            FillPadding(*frame, 0x5A);
-            std::unique_ptr<GWorldWrapper> walked[3], stepped[3];
-            for (int i = 0; i < 3; ++i) {
-                walked[i] = MakeFrame(c.channelWidth, c.channelHeight);
-                stepped[i] = MakeFrame(c.channelWidth, c.channelHeight);
-                FillRandomBytes(*walked[i], random);
-                FillPadding(*walked[i], 0x5A);
-            }
+            for (const bool copy : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.width << "x" << c.height << " channels " << c.channelWidth << "x" << c.channelHeight
+                             << " dark[0] " << levels.dark[0] << " copy " << copy);
+                auto frame = MakeFrame(c.width, c.height);
+                auto expected = MakeFrame(c.width, c.height);
+                // With the copy, the frame holds other bytes and the raw frame those the
+                // steps start from, copied into the frame by CopyWorldBits.
+                auto raw = MakeFrame(c.width, c.height);
+                FillRandomBytes(copy ? *raw : *frame, random);
+                if (copy) {
+                    FillRandomBytes(*frame, random);
+                    FillPadding(*raw, 0x3C);
+                    raw->CopyWorldBits(raw->GetDim(), expected->GetDim(), expected->GetGWorldPtr());
+                    ASSERT_TRUE(CopiesWholeFrameExactly(*raw, *frame));
+                } else {
+                    CopyBytes(*frame, *expected);
+                }
+                FillPadding(*frame, 0x5A);
+                std::unique_ptr<GWorldWrapper> walked[3], stepped[3];
+                for (int i = 0; i < 3; ++i) {
+                    walked[i] = MakeFrame(c.channelWidth, c.channelHeight);
+                    stepped[i] = MakeFrame(c.channelWidth, c.channelHeight);
+                    FillRandomBytes(*walked[i], random);
+                    FillPadding(*walked[i], 0x5A);
+                }
 
-            // The steps one after the other.
-            Histogram expectedHistograms[4] = {{256, 0, 50}, {256, 0, 50}, {256, 0, 50}, {256, 0, 50}};
-            ASSERT_TRUE(GenerateHistograms(*expected, c.histogramRect, expectedHistograms[0], expectedHistograms[1],
-                                           expectedHistograms[2], expectedHistograms[3]));
-            RemapImageComponentsFromLevelCutoffs(*expected, 256, levels.dark, levels.light, levels.gamma);
-            for (int i = 0; i < 3; ++i) {
-                expected->CopyWorldBits(expected->GetDim(), stepped[i]->GetDim(), stepped[i]->GetGWorldPtr());
-                MakeGreyFromChannel(*stepped[i], kRedByte + i);
-            }
+                // The steps one after the other.
+                Histogram expectedHistograms[4] = {{256, 0, 50}, {256, 0, 50}, {256, 0, 50}, {256, 0, 50}};
+                ASSERT_TRUE(GenerateHistograms(*expected, c.histogramRect, expectedHistograms[0], expectedHistograms[1],
+                                               expectedHistograms[2], expectedHistograms[3]));
+                RemapImageComponentsFromLevelCutoffs(*expected, 256, levels.dark, levels.light, levels.gamma);
+                for (int i = 0; i < 3; ++i) {
+                    expected->CopyWorldBits(expected->GetDim(), stepped[i]->GetDim(), stepped[i]->GetGWorldPtr());
+                    MakeGreyFromChannel(*stepped[i], kRedByte + i);
+                }
 
-            // The walk.
-            const ChannelImages channels{walked[0].get(), walked[1].get(), walked[2].get()};
-            ASSERT_TRUE(ChannelsSampleExactly(*frame, channels));
-            const auto tables = LevelRemapTables(256, levels.dark, levels.light, levels.gamma);
-            EXPECT_EQ(tables.has_value(), levels.dark[0] != 0 || levels.dark[1] != 0);
-            LaneCounts counts{};
-            LevelPassSteps steps;
-            steps.histogramRect = &c.histogramRect;
-            steps.counts = &counts;
-            steps.tables = tables ? &*tables : nullptr;
-            steps.channels = &channels;
-            RunLevelPass(*frame, steps);
-            Histogram histograms[4] = {{256, 0, 50}, {256, 0, 50}, {256, 0, 50}, {256, 0, 50}};
-            FillHistograms(counts, histograms[0], histograms[1], histograms[2], histograms[3]);
+                // The walk.
+                const ChannelImages channels{walked[0].get(), walked[1].get(), walked[2].get()};
+                ASSERT_TRUE(ChannelsSampleExactly(*frame, channels));
+                const auto tables = LevelRemapTables(256, levels.dark, levels.light, levels.gamma);
+                EXPECT_EQ(tables.has_value(), levels.dark[0] != 0 || levels.dark[1] != 0);
+                LaneCounts counts{};
+                LevelPassSteps steps;
+                steps.histogramRect = &c.histogramRect;
+                steps.counts = &counts;
+                steps.tables = tables ? &*tables : nullptr;
+                steps.channels = &channels;
+                steps.copyFrom = copy ? raw.get() : nullptr;
+                RunLevelPass(*frame, steps);
+                Histogram histograms[4] = {{256, 0, 50}, {256, 0, 50}, {256, 0, 50}, {256, 0, 50}};
+                FillHistograms(counts, histograms[0], histograms[1], histograms[2], histograms[3]);
 
-            EXPECT_TRUE(SamePixelBytes(*frame, *expected));
-            EXPECT_TRUE(PaddingHolds(*frame, 0x5A));
-            for (int i = 0; i < 3; ++i) {
-                EXPECT_TRUE(SamePixelBytes(*walked[i], *stepped[i])) << "channel " << i;
-                EXPECT_TRUE(PaddingHolds(*walked[i], 0x5A)) << "channel " << i;
-            }
-            for (int h = 0; h < 4; ++h) {
-                for (int level = 0; level < 256; ++level)
-                    ASSERT_EQ(histograms[h].GetBin(level), expectedHistograms[h].GetBin(level)) << h << " " << level;
+                EXPECT_TRUE(SamePixelBytes(*frame, *expected));
+                EXPECT_TRUE(PaddingHolds(*frame, 0x5A));
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_TRUE(SamePixelBytes(*walked[i], *stepped[i])) << "channel " << i;
+                    EXPECT_TRUE(PaddingHolds(*walked[i], 0x5A)) << "channel " << i;
+                }
+                for (int h = 0; h < 4; ++h) {
+                    for (int level = 0; level < 256; ++level)
+                        ASSERT_EQ(histograms[h].GetBin(level), expectedHistograms[h].GetBin(level))
+                            << h << " " << level;
+                }
+                if (copy) {
+                    EXPECT_TRUE(PaddingHolds(*raw, 0x3C));
+                }
             }
         }
     }
+}
+
+// The copy in the walk only where it gives a whole-frame copy's bytes: not from a
+// frame of another size (the copy scales), nor into a frame whose port would colour
+// the copy or clip it, nor from the frame itself.
+TEST_F(LevelPassTest, CopiesThatWouldScaleColourOrClipAreLeftToCopyWorldBits) {
+    auto frame = MakeFrame(20, 10);
+    auto raw = MakeFrame(20, 10);
+    EXPECT_TRUE(CopiesWholeFrameExactly(*raw, *frame));
+    EXPECT_FALSE(CopiesWholeFrameExactly(*frame, *frame));
+    EXPECT_FALSE(CopiesWholeFrameExactly(*MakeFrame(21, 10), *frame));
+    EXPECT_FALSE(CopiesWholeFrameExactly(*MakeFrame(20, 9), *frame));
+    frame->GetGWorldPtr()->fgColor = RGBColor{0xFFFF, 0, 0};
+    EXPECT_FALSE(CopiesWholeFrameExactly(*raw, *frame));
+    frame->GetGWorldPtr()->fgColor = RGBColor{0, 0, 0};
+    frame->GetGWorldPtr()->clipRect = MakeRect(0, 0, 19, 10);
+    EXPECT_FALSE(CopiesWholeFrameExactly(*raw, *frame));
 }
 
 // Channel images the walk cannot fill as the copies would: of different sizes, larger

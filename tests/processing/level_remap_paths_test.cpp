@@ -1,13 +1,21 @@
-// The level remap's vector path gives the plain path's bytes: on random rows of every
-// length round the vector width, and on every pair of a component and a value, where
-// the vector path's division by the value is checked against the plain path's exact
-// integer arithmetic for several value tables.
+// Every level remap path this processor runs (SSE2, AVX2, AVX-512) gives the plain
+// path's bytes: on random rows of every length round the vector widths, and on every
+// pair of a component and a value, where each path's division by the value is checked
+// against the plain path's exact integer arithmetic for several value tables.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "processing/LevelRemapRows.h"
+
+namespace levels {
+// Names a path in the test's messages.
+void PrintTo(const RemapPath& path, std::ostream* out) { *out << path.name; }
+}  // namespace levels
 
 namespace {
 
@@ -25,26 +33,36 @@ LevelTable IdentityTable() {
     return t;
 }
 
-// The two paths on copies of pixels; the index of the first byte that differs, or -1.
-long FirstDifference(const std::vector<uint8_t>& pixels, int offset, int count, const levels::RemapTables& tables) {
+// The plain path and path on copies of pixels; the index of the first byte that
+// differs, or -1.
+long FirstDifference(levels::RemapRowFunction path, const std::vector<uint8_t>& pixels, int offset, int count,
+                     const levels::RemapTables& tables) {
     std::vector<uint8_t> plain = pixels, vector = pixels;
     levels::RemapRowPlain(plain.data() + 4 * offset, count, tables);
-    levels::RemapRowVector(vector.data() + 4 * offset, count, tables);
+    path(vector.data() + 4 * offset, count, tables);
     for (size_t i = 0; i < plain.size(); ++i)
         if (plain[i] != vector[i]) return static_cast<long>(i);
     return -1;
 }
 
-class LevelRemapPaths : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!levels::VectorRemapAvailable()) GTEST_SKIP() << "this processor has no AVX-512 byte permutes";
-    }
-};
+std::vector<levels::RemapPath> VectorPaths() {
+    std::vector<levels::RemapPath> paths = levels::AvailableRemapPaths();
+    paths.erase(paths.begin());  // the plain path itself
+    return paths;
+}
+
+std::string PathName(const ::testing::TestParamInfo<levels::RemapPath>& info) {
+    std::string name;
+    for (const char* c = info.param.name; *c != 0; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
+
+class LevelRemapPaths : public ::testing::TestWithParam<levels::RemapPath> {};
 
 // Lengths below, at and past multiples of sixteen, rows starting at odd pixels, with
 // and without the value step; the bytes around the row must not change either.
-TEST_F(LevelRemapPaths, RandomRowsGiveThePlainPathsBytes) {
+TEST_P(LevelRemapPaths, RandomRowsGiveThePlainPathsBytes) {
     std::mt19937 random(23);
     for (int trial = 0; trial < 200; ++trial) {
         const int count = trial % 70;
@@ -55,21 +73,21 @@ TEST_F(LevelRemapPaths, RandomRowsGiveThePlainPathsBytes) {
         const LevelTable value = RandomTable(random);
         const bool remapValues = trial % 2 == 0;
         const levels::RemapTables tables = levels::BuildRemapTables(colour, remapValues ? &value : nullptr);
-        EXPECT_EQ(FirstDifference(pixels, offset, count, tables), -1)
+        EXPECT_EQ(FirstDifference(GetParam().remapRow, pixels, offset, count, tables), -1)
             << "trial " << trial << ", " << count << " pixels, value step " << remapValues;
     }
 }
 
 // Every component c at every value v (c <= v, both as the colour tables leave them)
 // for every new value t, black among them: the division and the grey of black.
-TEST_F(LevelRemapPaths, EveryComponentAtEveryValueToEveryNewValueGivesThePlainPathsBytes) {
+TEST_P(LevelRemapPaths, EveryComponentAtEveryValueToEveryNewValueGivesThePlainPathsBytes) {
     std::vector<uint8_t> pixels;
     for (int v = 0; v < levels::kLevels; ++v) {
         for (int c = 0; c <= v; ++c) {
             // Red at the value, green the component, blue between them; the unused byte
             // carries a mark that must stay.
-            pixels.insert(pixels.end(), {0x5A, static_cast<uint8_t>(v), static_cast<uint8_t>(c),
-                                         static_cast<uint8_t>((c + v) / 2)});
+            pixels.insert(pixels.end(),
+                          {0x5A, static_cast<uint8_t>(v), static_cast<uint8_t>(c), static_cast<uint8_t>((c + v) / 2)});
         }
     }
     const int count = static_cast<int>(pixels.size() / 4);
@@ -78,11 +96,24 @@ TEST_F(LevelRemapPaths, EveryComponentAtEveryValueToEveryNewValueGivesThePlainPa
         LevelTable everyValueToT;
         everyValueToT.fill(static_cast<uint8_t>(t));
         const levels::RemapTables tables = levels::BuildRemapTables(identity, &everyValueToT);
-        EXPECT_EQ(FirstDifference(pixels, 0, count, tables), -1) << "every value to " << t;
+        EXPECT_EQ(FirstDifference(GetParam().remapRow, pixels, 0, count, tables), -1) << "every value to " << t;
     }
     std::mt19937 random(7);
     const LevelTable shuffled = RandomTable(random);
-    EXPECT_EQ(FirstDifference(pixels, 0, count, levels::BuildRemapTables(identity, &shuffled)), -1);
+    EXPECT_EQ(FirstDifference(GetParam().remapRow, pixels, 0, count, levels::BuildRemapTables(identity, &shuffled)),
+              -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPathOfThisProcessor, LevelRemapPaths, ::testing::ValuesIn(VectorPaths()), PathName);
+
+// The SSE2 path runs on every x86-64 processor, so at least it is always compared.
+TEST(LevelRemapPathChoice, SseIsAlwaysThereAndTheFastestPathIsTheLastOne) {
+    const std::vector<levels::RemapPath> paths = levels::AvailableRemapPaths();
+    ASSERT_GE(paths.size(), 2u);
+    EXPECT_EQ(paths.front().remapRow, &levels::RemapRowPlain);
+    EXPECT_EQ(paths[1].remapRow, &levels::RemapRowSse2);
+    EXPECT_EQ(levels::FastestRemapRow(), paths.back().remapRow);
+    EXPECT_EQ(levels::VectorRemapAvailable(), paths.back().remapRow == &levels::RemapRowVector);
 }
 
 }  // namespace
