@@ -77,9 +77,31 @@ IndiCamera::~IndiCamera() { Close(); }
 
 void IndiCamera::Close() {
     if (client == nullptr) return;
-    if (deviceConnected && exposing) AbortExposure();
-    if (deviceConnected && (streaming || properties.SwitchOn(kVideoStream, "STREAM_ON"))) StopStream();
+    const bool abort = deviceConnected && exposing;
+    const bool stopStream = deviceConnected && (streaming || properties.SwitchOn(kVideoStream, "STREAM_ON"));
+    if (abort) AbortExposure();
+    if (stopStream) StopStream();
+    if (abort) AwaitDriverShows([](const IndiEvent& e) { return e.property == kExposure && e.state != IndiState::kBusy; });
+    if (stopStream) {
+        AwaitDriverShows([](const IndiEvent& e) {
+            return e.property == kVideoStream &&
+                   std::any_of(e.elements.begin(), e.elements.end(),
+                               [](const IndiElement& element) { return element.name == "STREAM_OFF" && element.on; });
+        });
+    }
     client = nullptr;
+}
+
+// The connection usually closes right after the camera: were it closed while the
+// driver still sends frames, the reset could make the server drop the abort or the
+// stop it had not read yet, and the camera would go on working. So closing waits (at
+// most kCloseTimeout) until the driver shows it took them.
+void IndiCamera::AwaitDriverShows(const std::function<bool(const IndiEvent&)>& shown) {
+    client->WaitForEvent(
+        [&](const IndiEvent& e) {
+            return ServerFault(e) || (e.kind == IndiEvent::Kind::kPropertyUpdated && e.device == device && shown(e));
+        },
+        kCloseTimeout);
 }
 
 bool IndiCamera::Open(std::string& error) {

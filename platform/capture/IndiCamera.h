@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,8 @@ public:
     static constexpr const char* kCameraPrefix = "indi:";
     // How long Open waits for the server to show the device and its frame size.
     static constexpr std::chrono::milliseconds kOpenTimeout{10000};
+    // How long closing waits for the driver to show the exposure aborted and the stream stopped.
+    static constexpr std::chrono::milliseconds kCloseTimeout{2000};
     // The exposure until the observer sets one, and the longest the dialog offers.
     static constexpr double kDefaultExposureSeconds = 1.0;
     static constexpr int32_t kLongestExposureMillis = 60000;
@@ -103,12 +106,14 @@ public:
     // The size of the last frame that came in (0 x 0 before the first).
     int LastFrameWidth() const { return lastFrameWidth; }
     int LastFrameHeight() const { return lastFrameHeight; }
-    // Aborts the exposure in progress and stops the stream, then lets go of the
-    // server connection (before it closes): nothing more is sent.
+    // Aborts the exposure in progress and stops the stream, waits (at most
+    // kCloseTimeout) for the driver to show it, then lets go of the server connection
+    // (before it closes): nothing more is sent.
     void Close();
 
 private:
     void WatchConnection(const IndiEvent& event);
+    void AwaitDriverShows(const std::function<bool(const IndiEvent&)>& shown);
     void TakeFrame(const IndiEvent& event);
     void TakeStreamFrame(const IndiEvent& event);
     void KeepFrame(std::unique_ptr<DeepFrame> frame);
