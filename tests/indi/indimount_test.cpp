@@ -99,6 +99,11 @@ protected:
         } while (std::chrono::steady_clock::now() < end);
     }
 
+    // Whether the simulator has finished both axes' timed pulses.
+    bool PulsesDone() {
+        return server->Get(Property("TELESCOPE_TIMED_GUIDE_NS._STATE")) != "Busy" &&
+               server->Get(Property("TELESCOPE_TIMED_GUIDE_WE._STATE")) != "Busy";
+    }
     template <typename Condition>
     bool PumpUntil(Condition done, std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -206,6 +211,9 @@ TEST_P(IndiCorrectionTest, CorrectionsArePulsesOfTheGuideRateTimesTheirLength) {
         // Both axes are busy for the pulse's length, then free for the next frame.
         sent += serial->GetGuidingNS() || serial->GetGuidingEW();
         ASSERT_TRUE(PumpUntil([&] { return !serial->GetGuidingNS() && !serial->GetGuidingEW(); }, 1s));
+        // The simulator times the pulse on its own clock, which runs late on a busy
+        // machine; a pulse sent while the last one still runs would replace it.
+        ASSERT_TRUE(PumpUntil([&] { return PulsesDone(); }, 3s)) << "the simulator still pulses";
     }
     EXPECT_EQ(sent, kPulses);
     Pump(500ms);
