@@ -415,6 +415,10 @@ TEST_F(IndiCameraProgramTest, AColourCamerasStreamKeepsItsBayerLayout) {
 TEST_F(IndiCameraProgramTest, ABinnedStreamsFramesComeAtTheBinnedStreamFrame) {
     StartServer();
     ASSERT_TRUE(server->Set(Property("CCD_BINNING.HOR_BIN;VER_BIN=2;2")));
+    // The driver shows the binned stream frame a moment after it takes the binning.
+    ASSERT_TRUE(ServerShowsWithin(
+        [&] { return static_cast<int>(server->GetNumber(Property("CCD_STREAM_FRAME.WIDTH"))) == kWidth / 2; }))
+        << "the stream frame is not binned";
     const int streamWidth = static_cast<int>(server->GetNumber(Property("CCD_STREAM_FRAME.WIDTH")));
     const int streamHeight = static_cast<int>(server->GetNumber(Property("CCD_STREAM_FRAME.HEIGHT")));
     ASSERT_EQ(streamWidth, kWidth / 2);
