@@ -65,14 +65,6 @@ SCOPECAM_VBMI TableRegisters LoadTable(const LevelTable& table) {
     return t;
 }
 
-// table[i] for each byte i of indices: the two halves of the table are looked up by
-// the low seven bits of each index, and the high bit chooses between them.
-SCOPECAM_VBMI inline __m512i LookUp(const TableRegisters& table, __m512i indices) {
-    const __m512i low = _mm512_permutex2var_epi8(table.part[0], indices, table.part[1]);
-    const __m512i high = _mm512_permutex2var_epi8(table.part[2], indices, table.part[3]);
-    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(indices), low, high);
-}
-
 // The bytes of each pixel word: byte 0 unused, then red, green and blue.
 constexpr __mmask64 kRedBytes = 0x2222222222222222ull;
 constexpr __mmask64 kGreenBytes = 0x4444444444444444ull;
@@ -93,11 +85,56 @@ SCOPECAM_VBMI inline __m512i LookUpColours(const TableRegisters& red, const Tabl
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(pixels), low, high);
 }
 
-// The low byte of each pixel word in its red, green and blue bytes; the unused byte 0.
-SCOPECAM_VBMI inline __m512i GreyOf(__m512i lowBytes) {
-    const __m512i spread = _mm512_broadcast_i32x4(
-        _mm_setr_epi8(-128, 0, 0, 0, -128, 4, 4, 4, -128, 8, 8, 8, -128, 12, 12, 12));
-    return _mm512_shuffle_epi8(lowBytes, spread);
+// One byte of each pixel word (byte 1, 2 or 3) moved to the word's low byte, the
+// other bytes zero: the component as a 32-bit lane.
+SCOPECAM_VBMI inline __m512i ComponentLanes(__m512i pixels, int byte) {
+    const char b = static_cast<char>(byte), z = -128;  // a control byte with its high bit set gives 0
+    const __m512i spread = _mm512_broadcast_i32x4(_mm_setr_epi8(b, z, z, z, static_cast<char>(b + 4), z, z, z,
+                                                                static_cast<char>(b + 8), z, z, z,
+                                                                static_cast<char>(b + 12), z, z, z));
+    return _mm512_shuffle_epi8(pixels, spread);
+}
+
+// table[i] for each 32-bit lane i below 256, the other three bytes of the lane 0: the
+// two halves of the table are looked up by the low seven bits of the lane's low byte,
+// and its high bit chooses between them.
+SCOPECAM_VBMI inline __m512i LookUpLanes(const TableRegisters& table, __m512i lanes) {
+    constexpr __mmask64 kLowBytes = 0x1111111111111111ull;
+    const __m512i low = _mm512_maskz_permutex2var_epi8(kLowBytes, table.part[0], lanes, table.part[1]);
+    const __m512i high = _mm512_maskz_permutex2var_epi8(kLowBytes, table.part[2], lanes, table.part[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(lanes), low, high);
+}
+
+// The pixel words from the unused bytes of pixels and the red, green and blue lanes
+// (each below 256): two byte permutes each gather two of the four bytes of every word,
+// taking the bytes they leave empty from a lane's zero byte.
+struct JoinIndices {
+    alignas(64) std::array<uint8_t, 64> redGreen;
+    alignas(64) std::array<uint8_t, 64> unusedBlue;
+};
+
+constexpr JoinIndices MakeJoinIndices() {
+    JoinIndices j{};
+    for (int word = 0; word < 64; word += 4) {
+        const int zero = word + 1;  // byte 1 of a lane below 256 is 0
+        j.redGreen[word] = static_cast<uint8_t>(zero);
+        j.redGreen[word + 1] = static_cast<uint8_t>(word);
+        j.redGreen[word + 2] = static_cast<uint8_t>(64 + word);
+        j.redGreen[word + 3] = static_cast<uint8_t>(zero);
+        j.unusedBlue[word] = static_cast<uint8_t>(word);
+        j.unusedBlue[word + 1] = static_cast<uint8_t>(64 + zero);
+        j.unusedBlue[word + 2] = static_cast<uint8_t>(64 + zero);
+        j.unusedBlue[word + 3] = static_cast<uint8_t>(64 + word);
+    }
+    return j;
+}
+
+constexpr JoinIndices kJoinIndices = MakeJoinIndices();
+
+SCOPECAM_VBMI inline __m512i JoinComponents(__m512i pixels, __m512i red, __m512i green, __m512i blue) {
+    const __m512i rg = _mm512_permutex2var_epi8(red, _mm512_load_si512(kJoinIndices.redGreen.data()), green);
+    const __m512i ub = _mm512_permutex2var_epi8(pixels, _mm512_load_si512(kJoinIndices.unusedBlue.data()), blue);
+    return _mm512_or_si512(rg, ub);
 }
 
 // 1 / v for each lane, to about 2^-23 of itself: the processor's estimate (to 2^-14)
@@ -110,7 +147,7 @@ SCOPECAM_VBMI inline __m512 Reciprocals(__m512 v) {
 
 // round(c x t / v) for the sixteen components c (one a 32-bit lane) of pixels whose
 // value is v, as floor((c x t + floor(v / 2)) / v), computed as c x factor + offset
-// with factor = t / v and offset = floor(v / 2) / v + 2^-10 (see RemapRowVectorPart).
+// with factor = t / v and offset = floor(v / 2) / v + 2^-10 (see ScaleValues).
 // The few roundings on the way leave the sum within 2^-16 of the exact quotient plus
 // 2^-10. A quotient that is no whole number lies at least 1 / v >= 1 / 255 above the
 // whole number below it and as far below the next, so the 2^-10 lifts a whole
@@ -120,38 +157,61 @@ SCOPECAM_VBMI inline __m512i ScaleLanes(__m512i c, __m512 factor, __m512 offset)
     return _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(c), factor, offset));
 }
 
-SCOPECAM_VBMI void RemapRowVectorPart(uint8_t* row, int wholeSteps, const RemapTables& tables) {
-    const TableRegisters red = LoadTable(tables.colour.red);
-    const TableRegisters green = LoadTable(tables.colour.green);
-    const TableRegisters blue = LoadTable(tables.colour.blue);
-    const TableRegisters value = LoadTable(tables.value);
-    const __m512i byteMask = _mm512_set1_epi32(0xFF);
-    const __m512i one = _mm512_set1_epi32(1);
-    for (int step = 0; step < wholeSteps; ++step) {
-        uint8_t* p = row + 64 * step;
-        __m512i pixels = LookUpColours(red, green, blue, _mm512_loadu_si512(p));
-        if (tables.remapValues) {
-            const __m512i r = _mm512_and_si512(_mm512_srli_epi32(pixels, 8), byteMask);
-            const __m512i g = _mm512_and_si512(_mm512_srli_epi32(pixels, 16), byteMask);
-            const __m512i b = _mm512_srli_epi32(pixels, 24);
-            const __m512i v = _mm512_max_epu32(r, _mm512_max_epu32(g, b));
-            // The new value sits in the low byte of each lane (v's own byte).
-            const __m512i t = _mm512_and_si512(LookUp(value, v), byteMask);
-            // Black (v 0) computes 0 for every component with v taken as 1, and is
-            // then given its grey.
-            const __m512 reciprocal = Reciprocals(_mm512_cvtepi32_ps(_mm512_max_epu32(v, one)));
-            const __m512 factor = _mm512_mul_ps(_mm512_cvtepi32_ps(t), reciprocal);
-            const __m512 offset = _mm512_fmadd_ps(_mm512_cvtepi32_ps(_mm512_srli_epi32(v, 1)), reciprocal,
-                                                  _mm512_set1_ps(1.0f / 1024));
-            __m512i scaled = _mm512_and_si512(pixels, byteMask);
-            scaled = _mm512_or_si512(scaled, _mm512_slli_epi32(ScaleLanes(r, factor, offset), 8));
-            scaled = _mm512_or_si512(scaled, _mm512_slli_epi32(ScaleLanes(g, factor, offset), 16));
-            scaled = _mm512_or_si512(scaled, _mm512_slli_epi32(ScaleLanes(b, factor, offset), 24));
-            const __mmask16 black = _mm512_cmpeq_epi32_mask(v, _mm512_setzero_si512());
-            pixels = _mm512_mask_or_epi32(scaled, black, scaled, GreyOf(t));
-        }
-        _mm512_storeu_si512(p, pixels);
+// The value step of sixteen pixels whose colours are already remapped. Black (v 0) is
+// computed with v taken as 1 and t in place of floor(v / 2): every component then
+// becomes 0 x factor + t x (1 / 1) + 2^-10, within 2^-15 of t + 2^-10, which truncates
+// to t, the grey of the value table's entry for 0.
+SCOPECAM_VBMI inline __m512i ScaleValues(const TableRegisters& value, __m512i pixels) {
+    const __m512i r = ComponentLanes(pixels, 1);
+    const __m512i g = ComponentLanes(pixels, 2);
+    const __m512i b = ComponentLanes(pixels, 3);
+    const __m512i v = _mm512_max_epu32(r, _mm512_max_epu32(g, b));
+    const __m512i t = LookUpLanes(value, v);
+    const __mmask16 black = _mm512_testn_epi32_mask(v, v);
+    const __m512 reciprocal = Reciprocals(_mm512_cvtepi32_ps(_mm512_max_epu32(v, _mm512_set1_epi32(1))));
+    const __m512 factor = _mm512_mul_ps(_mm512_cvtepi32_ps(t), reciprocal);
+    const __m512i half = _mm512_mask_mov_epi32(_mm512_srli_epi32(v, 1), black, t);
+    const __m512 offset = _mm512_fmadd_ps(_mm512_cvtepi32_ps(half), reciprocal, _mm512_set1_ps(1.0f / 1024));
+    return JoinComponents(pixels, ScaleLanes(r, factor, offset), ScaleLanes(g, factor, offset),
+                          ScaleLanes(b, factor, offset));
+}
+
+// One block's value step is a long chain of dependent operations (permutes, the
+// reciprocal, conversions); the blocks of a step are independent, so side by side
+// their chains keep the vector units busy while each waits on its own results.
+constexpr int kBlocksPerStep = 4;
+
+struct RemapRegisters {
+    TableRegisters red, green, blue, value;
+};
+
+// kBlocksPerStep blocks of sixteen pixels through the colour tables and the value step.
+SCOPECAM_VBMI inline void RemapBlocksWithValues(uint8_t* p, const RemapRegisters& r) {
+    __m512i pixels[kBlocksPerStep];
+    for (int i = 0; i < kBlocksPerStep; ++i)
+        pixels[i] = LookUpColours(r.red, r.green, r.blue, _mm512_loadu_si512(p + 64 * i));
+    for (int i = 0; i < kBlocksPerStep; ++i) pixels[i] = ScaleValues(r.value, pixels[i]);
+    for (int i = 0; i < kBlocksPerStep; ++i) _mm512_storeu_si512(p + 64 * i, pixels[i]);
+}
+
+// One block of sixteen pixels.
+SCOPECAM_VBMI inline void RemapBlock(uint8_t* p, const RemapRegisters& r, bool remapValues) {
+    __m512i pixels = LookUpColours(r.red, r.green, r.blue, _mm512_loadu_si512(p));
+    if (remapValues) pixels = ScaleValues(r.value, pixels);
+    _mm512_storeu_si512(p, pixels);
+}
+
+// wholeBlocks blocks of sixteen pixels from row; with the value step, kBlocksPerStep
+// blocks at a time while that many are left.
+SCOPECAM_VBMI void RemapRowVectorPart(uint8_t* row, int wholeBlocks, const RemapTables& tables) {
+    const RemapRegisters r{LoadTable(tables.colour.red), LoadTable(tables.colour.green),
+                           LoadTable(tables.colour.blue), LoadTable(tables.value)};
+    int block = 0;
+    if (tables.remapValues) {
+        for (; block + kBlocksPerStep <= wholeBlocks; block += kBlocksPerStep)
+            RemapBlocksWithValues(row + 64 * block, r);
     }
+    for (; block < wholeBlocks; ++block) RemapBlock(row + 64 * block, r, tables.remapValues);
 }
 
 #pragma GCC diagnostic pop
@@ -192,9 +252,9 @@ bool VectorRemapAvailable() {
 }
 
 void RemapRowVector(uint8_t* row, int count, const RemapTables& tables) {
-    const int wholeSteps = count / 16;
-    RemapRowVectorPart(row, wholeSteps, tables);
-    RemapRowPlain(row + 64 * wholeSteps, count - 16 * wholeSteps, tables);
+    const int wholeBlocks = count / 16;
+    RemapRowVectorPart(row, wholeBlocks, tables);
+    RemapRowPlain(row + 64 * wholeBlocks, count - 16 * wholeBlocks, tables);
 }
 
 std::vector<RemapPath> AvailableRemapPaths() {

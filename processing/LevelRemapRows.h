@@ -4,8 +4,9 @@
 //
 // Several paths give the same bytes: the plain one, a pixel at a time; SSE2 and AVX2
 // ones (LevelRemapLanes.cpp) that run the value step four or eight pixels at a time;
-// and on processors with AVX-512 byte permutes (VBMI) one that runs sixteen pixels
-// at a time, whose table lookups are byte permutes of the tables held in registers.
+// and on processors with AVX-512 byte permutes (VBMI) one that runs blocks of sixteen
+// pixels, four blocks side by side, whose table lookups are byte permutes of the
+// tables held in registers.
 // The vector paths divide by the old value as a single-precision multiplication by
 // its reciprocal (exact here: see the .cpp).
 #pragma once
@@ -62,7 +63,7 @@ void RemapRowSse2(uint8_t* row, int count, const RemapTables& tables);
 // Eight pixels a step, where Avx2RemapAvailable.
 bool Avx2RemapAvailable();
 void RemapRowAvx2(uint8_t* row, int count, const RemapTables& tables);
-// Sixteen pixels a step with AVX-512 byte permutes (VBMI), where VectorRemapAvailable.
+// Blocks of sixteen pixels with AVX-512 byte permutes (VBMI), where VectorRemapAvailable.
 bool VectorRemapAvailable();
 void RemapRowVector(uint8_t* row, int count, const RemapTables& tables);
 

@@ -60,12 +60,15 @@ std::string PathName(const ::testing::TestParamInfo<levels::RemapPath>& info) {
 
 class LevelRemapPaths : public ::testing::TestWithParam<levels::RemapPath> {};
 
-// Lengths below, at and past multiples of sixteen, rows starting at odd pixels, with
-// and without the value step; the bytes around the row must not change either.
+// Lengths below, at and past multiples of sixteen, up to past two steps of four blocks
+// of sixteen (so whole steps, single blocks and the last pixels all run), each length
+// with and without the value step; rows starting at odd pixels; the bytes around the
+// row must not change either.
 TEST_P(LevelRemapPaths, RandomRowsGiveThePlainPathsBytes) {
     std::mt19937 random(23);
-    for (int trial = 0; trial < 200; ++trial) {
-        const int count = trial % 70;
+    constexpr int kLengths = 151;  // odd, so each length comes once with each value-step choice
+    for (int trial = 0; trial < 2 * kLengths; ++trial) {
+        const int count = trial % kLengths;
         const int offset = trial % 3;
         std::vector<uint8_t> pixels(4 * (count + offset + 2));
         for (uint8_t& b : pixels) b = static_cast<uint8_t>(random());
