@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/FramePointOnScreen.h"
 #include "app/MainObject.h"
 #include "display/HistogramsDialog.h"
 #include "display/LevelsSlider.h"
@@ -119,13 +120,13 @@ void DemoSession::MarkFocusSquare() {
     }
     Narrate("focus square on the brightest star at (" + std::to_string(star.h) + ", " + std::to_string(star.v) +
             ") (right-button drag): histograms and focus aid measure it");
-    const Point at = FrameToGlobal(star);
+    const Point at = FramePointOnScreen(app, star);
     host.ScriptDrag(at, at, 2, controlKey);
 }
 
 void DemoSession::GuideOnStar() {
     Narrate("guiding on the star (shift-click)");
-    const Point at = FrameToGlobal(star);
+    const Point at = FramePointOnScreen(app, star);
     host.PushMouseDown(at, shiftKey);
     host.PushMouseUp(at, shiftKey);
 }
@@ -193,19 +194,6 @@ Point DemoSession::FindBrightestStar() const {
         }
     }
     return best;
-}
-
-Point DemoSession::FrameToGlobal(Point framePoint) const {
-    WindowPtr window = app.GetFrameWindowsGroup()->GetLevelAdjustedFrameWindow();
-    Rect content;
-    GetWindowBounds(window, kWindowContentRgn, &content);
-    Rect port;
-    GetPortBounds(GetWindowPort(window), &port);
-    const Rect frame = app.GetRawFrame()->GetDim();
-    // The window shows the whole frame with one factor for both axes.
-    const int h = framePoint.h * (port.right - port.left) / frame.right;
-    const int v = framePoint.v * (port.right - port.left) / frame.right;
-    return Point{static_cast<int16_t>(content.top + v), static_cast<int16_t>(content.left + h)};
 }
 
 void DemoSession::Narrate(const std::string& line) const {

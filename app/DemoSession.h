@@ -59,8 +59,6 @@ private:
     // The brightest spot of the raw frame far enough inside it for the focus and
     // guiding squares (a hot pixel alone does not count: spots are 3 x 3 sums).
     Point FindBrightestStar() const;
-    // A point of the frame where the level-adjusted window shows it, on the screen.
-    Point FrameToGlobal(Point framePoint) const;
     void Narrate(const std::string& line) const;
     // The side of the focus square the frame has room for (a power of two, at most 128).
     int FocusSquareSide() const;

@@ -25,7 +25,7 @@
 #include "control/AutoGuider.h"
 #include "sim/IndiPointing.h"
 #include "sim/SimulatedCamera.h"
-#include "tests/support/FramePoint.h"
+#include "app/FramePointOnScreen.h"
 #include "tests/support/IndiProgramFixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tests/support/ObservingFixture.h"
 
-#include "tests/support/FramePoint.h"
+#include "app/FramePointOnScreen.h"
 
 #include <algorithm>
 #include <cstdlib>

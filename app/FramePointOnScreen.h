@@ -1,6 +1,7 @@
 // Where a point of the raw frame (buffer coordinates) shows on the screen in the
 // program's level-adjusted frame window: the window shows the whole frame with one
-// factor for both axes. For pressing the mouse on a star as an observer does.
+// factor for both axes. For pressing the mouse on a star as an observer does (the
+// demonstration and the tests).
 #pragma once
 
 #include "app/MainObject.h"
