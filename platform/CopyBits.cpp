@@ -13,6 +13,7 @@
 #include "platform/PortPixels.h"
 #include "platform/QuickDraw.h"
 #include "platform/SampledRows.h"
+#include "platform/StreamedRows.h"
 #include "platform/ToolboxState.h"
 
 namespace {
@@ -126,6 +127,15 @@ void CopySameSizeRows(const PixMap& src, const PixMap& dst, const CopyPlan& plan
     const int firstColumn = plan.srcColumns.front();
     const bool bottomUp =
         std::greater<const uint8_t*>{}(DestinationStart(dst, plan, 0), SourceRow(src, plan.srcRows[0]) + 4 * firstColumn);
+    // A whole frame into another buffer (a frame into its window) goes past the caches.
+    const bool separate = src.baseAddr != dst.baseAddr;
+    if (separate && static_cast<size_t>(rows) * bytes >= kStreamedCopyBytes) {
+        for (int i = 0; i < rows; ++i) {
+            CopyRowStreamed(DestinationStart(dst, plan, i), SourceRow(src, plan.srcRows[i]) + 4 * firstColumn, bytes);
+        }
+        FinishStreamedRows();
+        return;
+    }
     for (int k = 0; k < rows; ++k) {
         const int i = bottomUp ? rows - 1 - k : k;
         std::memmove(DestinationStart(dst, plan, i), SourceRow(src, plan.srcRows[i]) + 4 * firstColumn, bytes);

@@ -65,6 +65,31 @@ TEST_F(CopyBitsTest, SameSizeCopyOfASubRectangle) {
     ExpectPixels(dst, 6, 6, [&](int h, int v) { return Inside(h, v, to) ? Unique(h - 1, v - 1) : kWhite; });
 }
 
+// Frames of several megabytes are copied past the caches; the bytes, the pixels left
+// of and right of the rectangle, and the row padding must come out as for any copy,
+// wherever the destination's rows start against the 16-byte blocks.
+TEST_F(CopyBitsTest, LargeSameSizeCopiesAreExactWhereverTheRowsStart) {
+    struct Case {
+        int dstLeft;  // 4 pixels: the rows start on a block; 5: 4 bytes past one
+        int columns;  // 1031 leaves a tail of 12 bytes
+    };
+    for (const Case c : {Case{4, 1032}, Case{5, 1031}, Case{6, 1029}}) {
+        SCOPED_TRACE(testing::Message() << "left " << c.dstLeft << ", " << c.columns << " columns");
+        const int rows = 1029;
+        TestPort src(c.columns + 9, rows + 1);
+        FillUnique(src, c.columns + 9, rows + 1);
+        TestPort dst(c.columns + 12, rows + 3);
+        dst.MakeCurrent();
+        const Rect from = MakeRect(3, 1, 3 + c.columns, 1 + rows);
+        const Rect to = MakeRect(c.dstLeft, 2, c.dstLeft + c.columns, 2 + rows);
+        ASSERT_GE(4u * c.columns * rows, 4u << 20);
+        CopyBits(src.pixMap(), dst.pixMap(), &from, &to, srcCopy, nullptr);
+        ExpectPixels(dst, c.columns + 12, rows + 3, [&](int h, int v) {
+            return Inside(h, v, to) ? Unique(h - c.dstLeft + 3, v - 1) : kWhite;
+        });
+    }
+}
+
 TEST_F(CopyBitsTest, ShrinkIntoASubRectangleKeepsEachBlock) {
     // 2 x 2 blocks of one colour each: halving must give the block colours.
     TestPort src(8, 8);
