@@ -12,6 +12,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "display/FrameWindowsGroup.h"
 #include "fft/fft2d.h"
 #include "processing/ImageProcs.h"
@@ -27,11 +31,38 @@ float MagnitudeOf(float re, float im) { return std::sqrt(re * re + im * im); }
 
 // The largest value, truncated to an integer; 0 for a black square. The values are
 // not negative, so truncating the largest gives what raising an integer to each
-// larger value in turn would.
+// larger value in turn would. Four lanes of four running maxima each: with no NaN
+// among the values, the order in which the maxima are taken changes nothing.
 int32_t FindBrightestValue(const float* values, size_t count) {
     float brightest = 0.0f;
-    for (size_t i = 0; i < count; ++i) brightest = std::max(brightest, values[i]);
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128 lanes[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    for (; i + 16 <= count; i += 16) {
+        for (int k = 0; k < 4; ++k) lanes[k] = _mm_max_ps(lanes[k], _mm_loadu_ps(values + i + 4 * k));
+    }
+    alignas(16) float maxima[4];
+    _mm_store_ps(maxima, _mm_max_ps(_mm_max_ps(lanes[0], lanes[1]), _mm_max_ps(lanes[2], lanes[3])));
+    for (float m : maxima) brightest = std::max(brightest, m);
+#endif
+    for (; i < count; ++i) brightest = std::max(brightest, values[i]);
     return static_cast<int32_t>(brightest);
+}
+
+// out[u] = |row[2u], row[2u + 1]| for u = 1 .. half - 1, four at a time where the
+// processor can: the same single-precision products, sum and square root.
+void FormRowMagnitudes(const float* row, float* out, int half) {
+    int u = 1;
+#if defined(__SSE2__)
+    for (; u + 4 <= half; u += 4) {
+        const __m128 first = _mm_loadu_ps(row + 2 * u);       // re, im of u, u + 1
+        const __m128 second = _mm_loadu_ps(row + 2 * u + 4);  // re, im of u + 2, u + 3
+        const __m128 re = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(out + u, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im))));
+    }
+#endif
+    for (; u < half; ++u) out[u] = MagnitudeOf(row[2 * u], row[2 * u + 1]);
 }
 
 // The magnitudes of the coefficients X(v, u) with u = 0 .. n/2 - 1, written at
@@ -49,7 +80,7 @@ void FormSpectrumMagnitudes(const float* packed, float* magnitudes, int n) {
     for (int v = 0; v < n; ++v) {
         const float* row = packed + static_cast<size_t>(v) * n;
         float* out = magnitudes + static_cast<size_t>(v) * n;
-        for (int u = 1; u < half; ++u) out[u] = MagnitudeOf(row[2 * u], row[2 * u + 1]);
+        FormRowMagnitudes(row, out, half);
     }
     for (int v = 1; v < half; ++v) {
         const float* row = packed + static_cast<size_t>(v) * n;
@@ -66,24 +97,59 @@ void FormSpectrumMagnitudes(const float* packed, float* magnitudes, int n) {
 constexpr int kLargestSide = 256;
 constexpr int kLargestHalf = kLargestSide / 2;
 
-// Sums the magnitudes of columns 0 .. n/2 - 1 into the rings. The ring of a
-// coefficient at vertical distance dv and horizontal distance u is sqrt(dv^2 + u^2)
-// in double precision, truncated. The rows of the upper half count their distance
-// from row 0; those of the lower half count it from the last row, n - 1 - v, so row
-// n - 1 is distance 0 and row n/2 distance n/2 - 1: both halves of a column thus
-// meet the same n/2 distances, worked out once per column.
+// The ring of a coefficient at vertical distance dv and horizontal distance u:
+// sqrt(dv^2 + u^2) truncated, entry [u][dv]. The root of an integer this small is
+// never within rounding of the next integer, so the integer root below is the
+// truncated double-precision one.
+struct RingTable {
+    uint8_t ring[kLargestHalf][kLargestHalf];
+};
+constexpr RingTable MakeRingTable() {
+    RingTable table{};
+    for (int u = 0; u < kLargestHalf; ++u) {
+        int root = u;
+        for (int dv = 0; dv < kLargestHalf; ++dv) {
+            const int square = dv * dv + u * u;
+            while ((root + 1) * (root + 1) <= square) ++root;
+            table.ring[u][dv] = static_cast<uint8_t>(root);
+        }
+    }
+    return table;
+}
+constexpr RingTable kRings = MakeRingTable();
+static_assert(kRings.ring[3][4] == 5 && kRings.ring[127][127] == 179 && kRings.ring[1][1] == 1);
+
+// Adds column[v * n] into rings[ringOf(v)] for v = first .. last - 1 in that order.
+// Down a column the ring changes only now and then, so each run of one ring is summed
+// in a register and stored once: the same additions in the same order as adding to
+// the ring one at a time, without waiting on the store of each.
+template <class RingOf>
+void AddRunsDownColumn(const float* column, int n, int first, int last, RingOf ringOf, float* rings) {
+    int v = first;
+    while (v < last) {
+        const int d = ringOf(v);
+        float sum = rings[d];
+        do {
+            sum += column[static_cast<size_t>(v) * n];
+            ++v;
+        } while (v < last && ringOf(v) == d);
+        rings[d] = sum;
+    }
+}
+
+// Sums the magnitudes of columns 0 .. n/2 - 1 into the rings. The rows of the upper
+// half count their distance from row 0; those of the lower half count it from the
+// last row, n - 1 - v, so row n - 1 is distance 0 and row n/2 distance n/2 - 1.
 // Column by column, top to bottom: a fixed order, since it decides the float
 // rounding of each ring.
 void SumMagnitudesByDistance(const float* magnitudes, float* rings, int ringCount, int n) {
     const int half = n / 2;
-    int ringOfDistance[kLargestHalf];
     for (int d = 0; d < ringCount; ++d) rings[d] = 0.0f;
     for (int u = 0; u < half; ++u) {
-        for (int dv = 0; dv < half; ++dv)
-            ringOfDistance[dv] = static_cast<int>(std::sqrt(static_cast<double>(dv * dv + u * u)));
+        const uint8_t* ringOfDistance = kRings.ring[u];
         const float* column = magnitudes + u;
-        for (int v = 0; v < half; ++v) rings[ringOfDistance[v]] += column[static_cast<size_t>(v) * n];
-        for (int v = half; v < n; ++v) rings[ringOfDistance[n - 1 - v]] += column[static_cast<size_t>(v) * n];
+        AddRunsDownColumn(column, n, 0, half, [&](int v) { return ringOfDistance[v]; }, rings);
+        AddRunsDownColumn(column, n, half, n, [&](int v) { return ringOfDistance[n - 1 - v]; }, rings);
     }
 }
 

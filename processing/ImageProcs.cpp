@@ -7,6 +7,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "display/Histogram.h"
 #include "image/GWorldWrapper.h"
 #include "processing/FramePixels.h"
@@ -33,7 +37,20 @@ inline void StoreWord(uint8_t* p, uint32_t word) { std::memcpy(p, &word, 4); }
 // ---- Row functions: one run of pixels, nothing of buffers. ----
 
 void ConvertRowToValues(const uint8_t* row, int count, float* out) {
-    for (int x = 0; x < count; ++x) out[x] = static_cast<float>(ValueOf(row + 4 * x));
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels a step: each word's red byte (bits 8..15) takes the largest of
+    // itself and the green and blue bytes shifted down onto it.
+    static_assert(kRedByte == 1 && kGreenByte == 2 && kBlueByte == 3);
+    const __m128i byteMask = _mm_set1_epi32(0xFF);
+    for (; x + 4 <= count; x += 4) {
+        const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * x));
+        __m128i largest = _mm_max_epu8(words, _mm_srli_epi32(words, 8));
+        largest = _mm_max_epu8(largest, _mm_srli_epi32(words, 16));
+        _mm_storeu_ps(out + x, _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(largest, 8), byteMask)));
+    }
+#endif
+    for (; x < count; ++x) out[x] = static_cast<float>(ValueOf(row + 4 * x));
 }
 
 void ConvertRowToComponent(const uint8_t* row, int count, int component, float* out) {

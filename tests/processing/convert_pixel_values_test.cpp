@@ -58,6 +58,32 @@ TEST_F(ConvertPixelValuesTest, EachSelectorReadsItsChannel) {
     }
 }
 
+// Values are taken several pixels at a time with the rest one by one: every width of
+// run gives each pixel its largest colour byte, whichever channel holds it, and the
+// unused byte of the pixel never counts.
+TEST_F(ConvertPixelValuesTest, ValueIsTheLargestColourByteForEveryRunWidth) {
+    // The largest byte moves from red to green to blue along a row.
+    const auto colourAt = [](int x, int y) {
+        const auto high = static_cast<uint8_t>(200 + y), low = static_cast<uint8_t>(x + y);
+        return Rgb{x % 3 == 0 ? high : low, x % 3 == 1 ? high : low, x % 3 == 2 ? high : uint8_t(low / 2)};
+    };
+    FillFrame(*frame, colourAt);
+    for (int y = 0; y < 70; ++y) {
+        for (int x = 0; x < 80; ++x) FrameRow(*frame, y)[4 * x] = 255;
+    }
+    for (int width = 1; width <= 13; ++width) {
+        const Rect r = MakeRect(3, 2, 3 + width - 1, 6);  // inclusive: width x 5 values
+        std::vector<float> values(static_cast<size_t>(width) * 5, -1.0f);
+        ConvertPixelValuesFromImage(*frame, 0, values.data(), r);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < width; ++x) {
+                ASSERT_EQ(values[static_cast<size_t>(y * width + x)], 200 + 2 + y)
+                    << "width " << width << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(ConvertPixelValuesTest, FarEdgesAreClampedToTheFrame) {
     // Right and bottom beyond the frame: columns 70..79 and rows 60..69 only.
     std::vector<float> values(20 * 20, -1.0f);
