@@ -89,6 +89,24 @@ inline const uint8_t* IncomingRow(const uint8_t* src, int rowBytes, int height, 
 
 // ---- Bilinear ----
 
+// The pixel words of one block of a row, columns from .. to - 1, from its samples c,
+// the sums of its left and right neighbours (across), of those above and below it
+// (upDown) and of the four diagonal ones (diagonal).
+template <class W, bool kRedRow, class Mask>
+SCOPECAM_ALWAYS_INLINE inline void StoreBilinearBlock(uint8_t* out, int x, int from, int to, Mask green,
+                                                      typename W::Lanes c, typename W::Lanes across,
+                                                      typename W::Lanes upDown, typename W::Lanes diagonalSum) {
+    const auto alongRow = Sar(across, 1);
+    const auto alongColumn = Sar(upDown, 1);
+    const auto cross = Sar(across + upDown, 2);
+    const auto diagonal = Sar(diagonalSum, 2);
+    // Green sites: the row's colour across the row, the other along the column.
+    // Red or blue sites: green from the cross, the other colour from the diagonal.
+    const auto red = kRedRow ? Select(green, alongRow, c) : Select(green, alongColumn, diagonal);
+    const auto blue = kRedRow ? Select(green, alongColumn, diagonal) : Select(green, alongRow, c);
+    W::StorePixels(out, x, from, to, red, Select(green, c, cross), blue);
+}
+
 // Row y from the compact rows above, at and below it (below mirrored at the last row),
 // columns 1 .. width - 1.
 template <class W, bool kRedRow>
@@ -97,47 +115,80 @@ void BilinearRow(const WideRowSet& rows, uint8_t* out, int width, int greenParit
     for (int x = 0; x < width; x += W::kLanes) {
         PrefetchBlock<W::kLanes>(ahead, x);
         const WideSites<W> at{rows, x};
-        const auto c = at.S(0, 0);
-        const auto across = at.S(-1, 0) + at.S(1, 0);
-        const auto upDown = at.S(0, -1) + at.S(0, 1);
-        const auto alongRow = Sar(across, 1);
-        const auto alongColumn = Sar(upDown, 1);
-        const auto cross = Sar(across + upDown, 2);
-        const auto diagonal = Sar(at.S(-1, -1) + at.S(1, -1) + at.S(-1, 1) + at.S(1, 1), 2);
-        // Green sites: the row's colour across the row, the other along the column.
-        // Red or blue sites: green from the cross, the other colour from the diagonal.
-        const auto red = kRedRow ? Select(green, alongRow, c) : Select(green, alongColumn, diagonal);
-        const auto blue = kRedRow ? Select(green, alongColumn, diagonal) : Select(green, alongRow, c);
-        W::StorePixels(out, x, std::max(1, x), std::min(width, x + W::kLanes), red, Select(green, c, cross), blue);
+        StoreBilinearBlock<W, kRedRow>(out, x, std::max(1, x), std::min(width, x + W::kLanes), green, at.S(0, 0),
+                                       at.S(-1, 0) + at.S(1, 0), at.S(0, -1) + at.S(0, 1),
+                                       at.S(-1, -1) + at.S(1, -1) + at.S(-1, 1) + at.S(1, 1));
     }
 }
 
-// Rows and columns 1 onwards. Each compact row carries the mirror of column width - 2
-// at column width, and below the last row lies the one above it.
+// Two rows, y and y + 1, from the compact rows y - 1 .. y + 2 (the last mirrored at
+// the last row): the four rows are read once for both, and each row's sum of left
+// and right neighbours is also the other row's half of its diagonal sum.
+template <class W, bool kFirstRedRow>
+void BilinearRowPair(const uint16_t* const (&samples)[4], uint8_t* firstOut, uint8_t* secondOut, int width,
+                     int greenParity, const uint8_t* ahead, const uint8_t* ahead2) {
+    const auto firstGreen = W::Parity(greenParity);
+    const auto secondGreen = W::Parity(1 - greenParity);
+    const uint16_t* above = samples[0];
+    const uint16_t* first = samples[1];
+    const uint16_t* second = samples[2];
+    const uint16_t* below = samples[3];
+    for (int x = 0; x < width; x += W::kLanes) {
+        PrefetchBlock<W::kLanes>(ahead, x);
+        PrefetchBlock<W::kLanes>(ahead2, x);
+        const auto firstSample = W::Load(first + x);
+        const auto secondSample = W::Load(second + x);
+        const auto aboveAcross = W::Load(above + x - 1) + W::Load(above + x + 1);
+        const auto firstAcross = W::Load(first + x - 1) + W::Load(first + x + 1);
+        const auto secondAcross = W::Load(second + x - 1) + W::Load(second + x + 1);
+        const auto belowAcross = W::Load(below + x - 1) + W::Load(below + x + 1);
+        const int from = std::max(1, x), to = std::min(width, x + W::kLanes);
+        StoreBilinearBlock<W, kFirstRedRow>(firstOut, x, from, to, firstGreen, firstSample, firstAcross,
+                                            W::Load(above + x) + secondSample, aboveAcross + secondAcross);
+        StoreBilinearBlock<W, !kFirstRedRow>(secondOut, x, from, to, secondGreen, secondSample, secondAcross,
+                                             firstSample + W::Load(below + x), firstAcross + belowAcross);
+    }
+}
+
+// Rows and columns 1 onwards, two rows at a time. Each compact row carries the mirror
+// of column width - 2 at column width, and below the last row lies the one above it.
 template <class W>
 void BilinearRows(const uint8_t* src, uint8_t* dst, int width, int height, int rowBytes, SiteStart greenRed) {
     if (width < 2 || height < 2) return;
-    WideSampleRows<W> compact(width, 3);
+    WideSampleRows<W> compact(width, 4);
     const auto gather = [&](int y) {
         uint16_t* row = compact.Row(y);
         W::GatherRow(src + static_cast<ptrdiff_t>(y) * rowBytes, width, row);
         row[width] = row[width - 2];
     };
+    const auto outRow = [&](int y) { return dst + static_cast<ptrdiff_t>(y) * rowBytes; };
     gather(0);
     gather(1);
-    for (int y = 1; y < height; ++y) {
-        if (y + 1 < height) gather(y + 1);
+    int y = 1;
+    for (; y + 1 < height; y += 2) {
+        gather(y + 1);
+        if (y + 2 < height) gather(y + 2);
+        const uint16_t* const samples[4] = {compact.Row(y - 1), compact.Row(y), compact.Row(y + 1),
+                                            compact.Row(y + 2 < height ? y + 2 : y)};
+        const WideRowKind kind = WideKindOfRow(greenRed, y);
+        const uint8_t* ahead = IncomingRow(src, rowBytes, height, y + 3);
+        const uint8_t* ahead2 = IncomingRow(src, rowBytes, height, y + 4);
+        if (kind.redRow) {
+            BilinearRowPair<W, true>(samples, outRow(y), outRow(y + 1), width, kind.greenParity, ahead, ahead2);
+        } else {
+            BilinearRowPair<W, false>(samples, outRow(y), outRow(y + 1), width, kind.greenParity, ahead, ahead2);
+        }
+    }
+    if (y < height) {  // the last row, alone: the one above it also lies below it
         WideRowSet rows;
         rows.samples[1] = compact.Row(y - 1);
         rows.samples[2] = compact.Row(y);
-        rows.samples[3] = compact.Row(y + 1 < height ? y + 1 : y - 1);
-        uint8_t* out = dst + static_cast<ptrdiff_t>(y) * rowBytes;
+        rows.samples[3] = compact.Row(y - 1);
         const WideRowKind kind = WideKindOfRow(greenRed, y);
-        const uint8_t* ahead = IncomingRow(src, rowBytes, height, y + 2);
         if (kind.redRow) {
-            BilinearRow<W, true>(rows, out, width, kind.greenParity, ahead);
+            BilinearRow<W, true>(rows, outRow(y), width, kind.greenParity, nullptr);
         } else {
-            BilinearRow<W, false>(rows, out, width, kind.greenParity, ahead);
+            BilinearRow<W, false>(rows, outRow(y), width, kind.greenParity, nullptr);
         }
     }
 }
