@@ -14,13 +14,6 @@
 #include "processing/ImageProcs.h"
 #include "processing/LevelPass.h"
 
-namespace {
-
-// The level tables of the remap are indexed by a byte.
-constexpr int kLevels = 256;
-
-}  // namespace
-
 RawFrameProcessor::RawFrameProcessor(GWorldWrapper* rawFrame, GWorldWrapper* longExposureFrame,
                                      GWorldWrapper* levelAdjustedFrame, GWorldWrapper* redChannelFrame,
                                      GWorldWrapper* greenChannelFrame, GWorldWrapper* blueChannelFrame,
@@ -128,7 +121,7 @@ void RawFrameProcessor::GenerateLevelAdjustedFrame(const int* darkCutoffs, const
 
 bool RawFrameProcessor::LevelFrameInOneWalk(const int* darkCutoffs, const int* lightCutoffs, const double* gammas,
                                             HistogramsDialog* histogramsDialog, GWorldWrapper* copyFrom) {
-    const std::optional<levels::RemapTables> tables = LevelRemapTables(kLevels, darkCutoffs, lightCutoffs, gammas);
+    const std::optional<levels::RemapTables>& tables = levelTables.TablesFor(darkCutoffs, lightCutoffs, gammas);
     const Rect frame = levelAdjustedFrame->GetDim();
     const Rect rect = frameWindowsGroup->GetHistogramBoundsRect();
     const bool rectInside =

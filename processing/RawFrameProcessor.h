@@ -17,6 +17,7 @@
 
 #include "platform/MacTypes.h"
 #include "processing/Debayerize.h"
+#include "processing/LevelTablesCache.h"
 
 class DataWindow;
 class FrameWindowsGroup;
@@ -195,6 +196,8 @@ private:
     float cutoffHigh = 0.0f;
     float powerRatio = 0.0f;
     int32_t maxPixelValue = 0;
+    // The level remap's tables, kept while the level settings stay.
+    LevelTablesCache levelTables;
     // Long-exposure detection.
     int32_t endCutoffs[3] = {0, 0, 0};
     Rect autoDetectLongExposureRect{-1, -1, -1, -1};
