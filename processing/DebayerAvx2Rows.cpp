@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
+#include "processing/DebayerAlignedSamples.h"
 #include "processing/DebayerLanes.h"
 #include "processing/DebayerSites.h"
 #include "processing/FramePixels.h"

@@ -29,11 +29,12 @@ class WideSplitRows {
 public:
     WideSplitRows(int width, int slots)
         : slots_(slots),
-          half_(kMargin + (width + 2 * W::kLanes - 1) / (2 * W::kLanes) * W::kLanes + W::kLanes + kMargin),
-          storage_(static_cast<size_t>(2 * half_) * slots, 0) {}
+          half_(AlignedSamples::WholeLines(kMargin + (width + 2 * W::kLanes - 1) / (2 * W::kLanes) * W::kLanes +
+                                           W::kLanes + kMargin)),
+          storage_(static_cast<size_t>(2 * half_) * slots) {}
 
     SplitRow Row(int y) {
-        uint16_t* slot = storage_.data() + static_cast<ptrdiff_t>(y % slots_) * 2 * half_;
+        uint16_t* slot = storage_.Data() + static_cast<ptrdiff_t>(y % slots_) * 2 * half_;
         return {slot + kMargin, slot + half_ + kMargin};
     }
 
@@ -43,10 +44,10 @@ public:
     }
 
 private:
-    static constexpr int kMargin = 32;
+    static constexpr int kMargin = static_cast<int>(AlignedSamples::kSamplesPerLine);  // halves start on a line
     int slots_;
     int half_;
-    std::vector<uint16_t> storage_;
+    AlignedSamples storage_;
 };
 
 struct SplitRowSet {

@@ -8,7 +8,7 @@
 // the edge rules are those of the site passes, so the bytes are theirs.
 //
 // Included by the file of each path after its target pragma, and after everything
-// else it includes, so that only the functions below are built for that processor.
+// else it includes (processing/DebayerAlignedSamples.h among them), so that only the functions below are built for that processor.
 // Everything here is a template on the path's lane set W, which gives:
 //   Lanes, with +, -, Sar, Abs, Less, Greater and Select found through it;
 //   kLanes, Load, Store, Clamp255 (each lane into 0..255);
@@ -29,10 +29,11 @@ class WideSampleRows {
 public:
     WideSampleRows(int width, int slots)
         : slots_(slots),
-          stride_(kMargin + (width + 1 + W::kLanes - 1) / W::kLanes * W::kLanes + W::kLanes + kMargin),
-          storage_(static_cast<size_t>(stride_) * slots, 0) {}
+          stride_(AlignedSamples::WholeLines(kMargin + (width + 1 + W::kLanes - 1) / W::kLanes * W::kLanes +
+                                             W::kLanes + kMargin)),
+          storage_(static_cast<size_t>(stride_) * slots) {}
 
-    uint16_t* Row(int y) { return storage_.data() + static_cast<ptrdiff_t>(y % slots_) * stride_ + kMargin; }
+    uint16_t* Row(int y) { return storage_.Data() + static_cast<ptrdiff_t>(y % slots_) * stride_ + kMargin; }
 
     void Clear(int y) {
         uint16_t* slot = Row(y) - kMargin;
@@ -40,10 +41,10 @@ public:
     }
 
 private:
-    static constexpr int kMargin = 32;
+    static constexpr int kMargin = static_cast<int>(AlignedSamples::kSamplesPerLine);  // rows start on a line
     int slots_;
     int stride_;
-    std::vector<uint16_t> storage_;
+    AlignedSamples storage_;
 };
 
 // The rows around output row y, at index dy + 2: samples and interpolated greens.
