@@ -1,7 +1,7 @@
-// The AVX-512 path of bilinear and Laplacian de-Bayering: 32 pixels a block in 16-bit
-// lanes, the samples gathered and the pixel words built with byte and word permutes
-// (VBMI). Built for that processor only by the target pragma below; callers check
-// PixelPathAvailable first.
+// The AVX-512 path of bilinear and Laplacian de-Bayering: 64 pixels a block, the even
+// and the odd columns each in 32 16-bit lanes, the samples gathered and the pixel
+// words built with byte and word permutes (VBMI). Built for that processor only by the
+// target pragma below; callers check PixelPathAvailable first.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -56,30 +56,6 @@ struct Avx512 {
     SCOPECAM_ALWAYS_INLINE static void Store(uint16_t* p, Lanes a) { _mm512_storeu_si512(p, a.v); }
     SCOPECAM_ALWAYS_INLINE static Lanes Clamp255(Lanes a) {
         return {_mm512_min_epi16(_mm512_max_epi16(a.v, _mm512_setzero_si512()), _mm512_set1_epi16(255))};
-    }
-    SCOPECAM_ALWAYS_INLINE static LaneMask512 Parity(int p) { return {p == 0 ? 0x55555555u : 0xAAAAAAAAu}; }
-
-    // 32 pixels from two vectors of words: byte 2k of the result is the green byte of
-    // pixel k, byte 2k + 1 is 0. Past the row's end nothing is read.
-    static void GatherRow(const uint8_t* in, int width, uint16_t* out) {
-        alignas(64) static constexpr uint8_t kGreens[64] = {
-            2,   0, 6,   0, 10,  0, 14,  0, 18,  0, 22,  0, 26,  0, 30,  0, 34,  0, 38,  0, 42,  0,
-            46,  0, 50,  0, 54,  0, 58,  0, 62,  0, 66,  0, 70,  0, 74,  0, 78,  0, 82,  0, 86,  0,
-            90,  0, 94,  0, 98,  0, 102, 0, 106, 0, 110, 0, 114, 0, 118, 0, 122, 0, 126, 0};
-        const __m512i greens = _mm512_load_si512(kGreens);
-        constexpr __mmask64 kEvenBytes = 0x5555555555555555ull;
-        int x = 0;
-        for (; x + kLanes <= width; x += kLanes) {
-            const __m512i a = _mm512_loadu_si512(in + 4 * x);
-            const __m512i b = _mm512_loadu_si512(in + 4 * x + 64);
-            _mm512_storeu_si512(out + x, _mm512_maskz_permutex2var_epi8(kEvenBytes, a, greens, b));
-        }
-        if (x < width) {
-            const uint32_t left = PixelsWithin(x, x, width);
-            const __m512i a = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(left & 0xFFFF), in + 4 * x);
-            const __m512i b = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(left >> 16), in + 4 * x + 64);
-            _mm512_storeu_si512(out + x, _mm512_maskz_permutex2var_epi8(kEvenBytes, a, greens, b));
-        }
     }
 
     // The green bytes of 64 pixels split by column parity: from each 32 pixels one
@@ -178,21 +154,6 @@ struct Avx512 {
         return {_mm512_maskz_permutex2var_epi8(kColourBytes, red.v, _mm512_load_si512(kFirstHalf), greenBlue),
                 _mm512_maskz_permutex2var_epi8(kColourBytes, red.v, _mm512_load_si512(kSecondHalf), greenBlue)};
     }
-
-    // Pixel words (0, red, green, blue from the low byte) of the block at x, each
-    // channel already within 0..255; pixels outside from .. to - 1 are not touched.
-    SCOPECAM_ALWAYS_INLINE static void StorePixels(uint8_t* out, int x, int from, int to, Lanes red, Lanes green,
-                                                   Lanes blue) {
-        const PixelWords words = WordsOf(red, green, blue);
-        uint8_t* p = out + 4 * x;
-        if (from == x && to == x + kLanes) {
-            _mm512_storeu_si512(p, words.first);
-            _mm512_storeu_si512(p + 64, words.second);
-            return;
-        }
-        StorePixelsWithin(p, x, from, to, words.first);
-        StorePixelsWithin(p + 64, x + 16, from, to, words.second);
-    }
 };
 
 }  // namespace
@@ -200,10 +161,11 @@ struct Avx512 {
 #include "processing/DebayerLaplacianKernels.h"
 #include "processing/DebayerWideRows.h"
 #include "processing/DebayerSplitRows.h"
+#include "processing/DebayerSplitBilinear.h"
 
 void DebayerizeBilinearAvx512(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes,
                               SiteStart greenRed) {
-    debayer::BilinearRows<Avx512>(src, dst, width, height, rowBytes, greenRed);
+    debayer::BilinearSplitRows<Avx512>(src, dst, width, height, rowBytes, greenRed);
 }
 
 void DebayerizeLaplacianAvx512(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes,

@@ -1,17 +1,21 @@
-// Bilinear de-Bayering of the whole frame on the wide vector paths, one output row at
-// a time. Each incoming row is gathered once into a compact row of 16-bit samples in
-// column order; every output row is then made W::kLanes pixels at a time, each lane
-// one column. In one row the columns alternate between two kinds of site, so a block
+// Bilinear de-Bayering of the whole frame on the AVX2 path, one output row at a time.
+// Each incoming row is gathered once into a compact row of 16-bit samples in column
+// order; every output row is then made W::kLanes pixels at a time, each lane one
+// column. In one row the columns alternate between two kinds of site, so a block
 // computes the averages of both kinds on every lane and keeps, lane by lane, those of
-// the lane's column (cheaper here than splitting the columns by parity, which the
-// Laplacian method's larger kernels pay for: DebayerSplitRows.h). The arithmetic and
-// the edge rules are those of the site passes, so the bytes are theirs.
+// the lane's column (on AVX2 cheaper than splitting the columns by parity, whose pixel
+// assembly costs more there; the AVX-512 path splits them: DebayerSplitBilinear.h).
+// The arithmetic and the edge rules are those of the site passes, so the bytes are
+// theirs. The row kinds, prefetches and incoming rows here serve the split rows too.
 //
 // Included by the file of each path after its target pragma, and after everything
-// else it includes (processing/DebayerAlignedSamples.h among them), so that only the functions below are built for that processor.
+// else it includes (processing/DebayerAlignedSamples.h among them), so that only the
+// functions below are built for that processor.
+//
 // Everything here is a template on the path's lane set W, which gives:
 //   Lanes, with +, -, Sar, Abs, Less, Greater and Select found through it;
 //   kLanes, Load, Store, Clamp255 (each lane into 0..255);
+// and for the bilinear rows here:
 //   Parity(p): the lanes of columns of parity p (blocks start at even columns);
 //   GatherRow(in, width, out): the green byte of pixels 0 .. width - 1 into out,
 //     writing out up to width rounded up to kLanes;
@@ -113,8 +117,28 @@ void BilinearRow(const WideRowSet& rows, uint8_t* out, int width, int greenParit
     }
 }
 
+// The walk of the bilinear rows 1 onwards, whichever the compact rows' layout:
+// gather(y) fills compact row y, makeRow(rows, out, kind, ahead) makes one output row
+// from the rows above, at and below it, below mirrored at the last row (the one above
+// it lies there).
+template <class RowSet, class Compact, class Gather, class MakeRow>
+void WalkBilinearRows(Compact& compact, const uint8_t* src, uint8_t* dst, int height, int rowBytes,
+                      SiteStart greenRed, Gather gather, MakeRow makeRow) {
+    gather(0);
+    gather(1);
+    for (int y = 1; y < height; ++y) {
+        if (y + 1 < height) gather(y + 1);
+        RowSet rows;
+        rows.samples[1] = compact.Row(y - 1);
+        rows.samples[2] = compact.Row(y);
+        rows.samples[3] = compact.Row(y + 1 < height ? y + 1 : y - 1);
+        makeRow(rows, dst + static_cast<ptrdiff_t>(y) * rowBytes, WideKindOfRow(greenRed, y),
+                IncomingRow(src, rowBytes, height, y + 2));
+    }
+}
+
 // Rows and columns 1 onwards. Each compact row carries the mirror of column width - 2
-// at column width, and below the last row lies the one above it.
+// at column width.
 template <class W>
 void BilinearRows(const uint8_t* src, uint8_t* dst, int width, int height, int rowBytes, SiteStart greenRed) {
     if (width < 2 || height < 2) return;
@@ -124,23 +148,14 @@ void BilinearRows(const uint8_t* src, uint8_t* dst, int width, int height, int r
         W::GatherRow(src + static_cast<ptrdiff_t>(y) * rowBytes, width, row);
         row[width] = row[width - 2];
     };
-    gather(0);
-    gather(1);
-    for (int y = 1; y < height; ++y) {
-        if (y + 1 < height) gather(y + 1);
-        WideRowSet rows;
-        rows.samples[1] = compact.Row(y - 1);
-        rows.samples[2] = compact.Row(y);
-        rows.samples[3] = compact.Row(y + 1 < height ? y + 1 : y - 1);
-        uint8_t* out = dst + static_cast<ptrdiff_t>(y) * rowBytes;
-        const WideRowKind kind = WideKindOfRow(greenRed, y);
-        const uint8_t* ahead = IncomingRow(src, rowBytes, height, y + 2);
+    const auto makeRow = [&](const WideRowSet& rows, uint8_t* out, WideRowKind kind, const uint8_t* ahead) {
         if (kind.redRow) {
             BilinearRow<W, true>(rows, out, width, kind.greenParity, ahead);
         } else {
             BilinearRow<W, false>(rows, out, width, kind.greenParity, ahead);
         }
-    }
+    };
+    WalkBilinearRows<WideRowSet>(compact, src, dst, height, rowBytes, greenRed, gather, makeRow);
 }
 
 }  // namespace debayer
