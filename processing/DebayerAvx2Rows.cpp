@@ -98,6 +98,8 @@ struct Avx2 {
         }
     }
 
+    SCOPECAM_ALWAYS_INLINE static Lanes ForPixels(Lanes a) { return Clamp255(a); }
+
     // The pixel words of 32 columns from x: the even columns' channels in evenRgb, the
     // odd columns' in oddRgb, each already within 0..255. Pixels outside from .. to - 1
     // are not touched (a partial block goes through a small buffer).

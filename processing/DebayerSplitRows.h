@@ -8,8 +8,9 @@
 // Included as DebayerWideRows.h, after it; W gives, beyond what that file needs:
 //   GatherSplitRow(in, width, even, odd): the green bytes of pixels 0 .. width - 1;
 //   StoreSplitPixels(out, x, from, to, evenRgb, oddRgb): the pixel words of the block
-//     of columns x .. x + 2 kLanes - 1 (each channel within 0..255), only pixels
-//     from .. to - 1 written.
+//     of columns x .. x + 2 kLanes - 1, only pixels from .. to - 1 written;
+//   ForPixels(a): a channel bound for StoreSplitPixels, clamped into 0..255 (a store
+//     that packs with saturation clamps by itself and passes a through).
 #pragma once
 
 namespace debayer {
@@ -104,13 +105,13 @@ void SplitInnerRow(const SplitRowSet& rows, uint8_t* out, int from, int to, int 
         // The samples and the greens made before lie within 0..255; only the corrected
         // colours are clamped.
         const auto s = greenSites.S(0, 0);
-        const auto alongRow = W::Clamp255(kFromRowNeighbours(greenSites));
-        const auto alongColumn = W::Clamp255(kFromColumnNeighbours(greenSites));
+        const auto alongRow = W::ForPixels(kFromRowNeighbours(greenSites));
+        const auto alongColumn = W::ForPixels(kFromColumnNeighbours(greenSites));
         using Colours = Rgb<typename W::Lanes>;
         const Colours atGreen = kRedRow ? Colours{alongRow, s, alongColumn} : Colours{alongColumn, s, alongRow};
         // Red and blue sites: the green made before, the other colour from the diagonal.
         const auto c = colourSites.S(0, 0);
-        const auto diagonal = W::Clamp255(kFromDiagonalNeighbours(colourSites));
+        const auto diagonal = W::ForPixels(kFromDiagonalNeighbours(colourSites));
         const auto g = colourSites.G(0, 0);
         const Colours atColour = kRedRow ? Colours{c, g, diagonal} : Colours{diagonal, g, c};
         const int end = std::min(to, x + kBlock);
