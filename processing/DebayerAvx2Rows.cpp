@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <cstring>
 
 #include "processing/DebayerAlignedSamples.h"

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "processing/DebayerAlignedSamples.h"
 #include "processing/DebayerLanes.h"

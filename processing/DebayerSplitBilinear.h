@@ -11,15 +11,15 @@ namespace debayer {
 
 // Row y from the split rows above, at and below it (below mirrored at the last row),
 // columns 1 .. width - 1.
-template <class W, bool kRedRow>
-void BilinearSplitRow(const SplitRowSet& rows, uint8_t* out, int width, int greenParity, const uint8_t* ahead) {
+template <class W, bool kRedRow, int kGreenParity>
+void BilinearSplitRow(const SplitRowSet& rows, uint8_t* out, int width, const uint8_t* ahead) {
     constexpr int kBlock = 2 * W::kLanes;
     using Colours = Rgb<typename W::Lanes>;
     for (int x = 0; x < width; x += kBlock) {
         PrefetchBlock<kBlock>(ahead, x);
         const int k = x / 2;
-        const SplitSites<W> greenSites{rows, k, greenParity};
-        const SplitSites<W> colourSites{rows, k, 1 - greenParity};
+        const SplitSites<W, kGreenParity> greenSites{rows, k};
+        const SplitSites<W, 1 - kGreenParity> colourSites{rows, k};
         // Green sites: the row's colour across the row, the other along the column.
         const auto s = greenSites.S(0, 0);
         const auto alongRow = Sar(greenSites.S(-1, 0) + greenSites.S(1, 0), 1);
@@ -35,7 +35,7 @@ void BilinearSplitRow(const SplitRowSet& rows, uint8_t* out, int width, int gree
         const Colours atColour = kRedRow ? Colours{c, cross, diagonal} : Colours{diagonal, cross, c};
         const int from = std::max(1, x);
         const int to = std::min(width, x + kBlock);
-        if (greenParity == 0) {
+        if constexpr (kGreenParity == 0) {
             W::StoreSplitPixels(out, x, from, to, atGreen, atColour);
         } else {
             W::StoreSplitPixels(out, x, from, to, atColour, atGreen);
@@ -56,11 +56,9 @@ void BilinearSplitRows(const uint8_t* src, uint8_t* dst, int width, int height, 
         half[width / 2] = half[width / 2 - 1];
     };
     const auto makeRow = [&](const SplitRowSet& rows, uint8_t* out, WideRowKind kind, const uint8_t* ahead) {
-        if (kind.redRow) {
-            BilinearSplitRow<W, true>(rows, out, width, kind.greenParity, ahead);
-        } else {
-            BilinearSplitRow<W, false>(rows, out, width, kind.greenParity, ahead);
-        }
+        WithRowKind(kind, [&](auto redRow, auto greenParity) {
+            BilinearSplitRow<W, decltype(redRow)::value, decltype(greenParity)::value>(rows, out, width, ahead);
+        });
     };
     WalkBilinearRows<SplitRowSet>(compact, src, dst, height, rowBytes, greenRed, gather, makeRow);
 }

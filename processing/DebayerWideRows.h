@@ -78,6 +78,20 @@ inline WideRowKind WideKindOfRow(SiteStart greenRed, int y) {
     return {redRow ? (greenRed.x & 1) : 1 - (greenRed.x & 1), redRow};
 }
 
+// Calls f(redRow, greenParity) with the row kind as compile-time constants
+// (std::bool_constant, std::integral_constant), so that a row's loop picks its lanes,
+// halves and channels once, when it is built.
+template <class F>
+SCOPECAM_ALWAYS_INLINE inline void WithRowKind(WideRowKind kind, F f) {
+    using Even = std::integral_constant<int, 0>;
+    using Odd = std::integral_constant<int, 1>;
+    if (kind.redRow) {
+        kind.greenParity == 0 ? f(std::true_type{}, Even{}) : f(std::true_type{}, Odd{});
+    } else {
+        kind.greenParity == 0 ? f(std::false_type{}, Even{}) : f(std::false_type{}, Odd{});
+    }
+}
+
 // Asks for the incoming pixels of the block at x of a row gathered later (ahead, or
 // null when there is none), while this row is made: gathered in one burst without
 // this, a row waits on the memory for most of its pixels.
@@ -85,6 +99,21 @@ template <int kPixels>
 SCOPECAM_ALWAYS_INLINE inline void PrefetchBlock(const uint8_t* ahead, int x) {
     if (ahead == nullptr) return;
     for (int line = 0; line < 4 * kPixels; line += 64) __builtin_prefetch(ahead + 4 * x + line, 0, 3);
+}
+
+// Runs the blocks of kBlock columns that cover columns from .. to - 1: the whole
+// blocks through whole(x), inlined so that their stores take no masks, and the partial
+// ones at either end through edge(x), which writes only the columns within. Kept out
+// of the loop, the partial stores leave its registers to the whole blocks.
+template <int kBlock, class Whole, class Edge>
+SCOPECAM_ALWAYS_INLINE inline void ForEachBlock(int from, int to, Whole whole, Edge edge) {
+    int x = from / kBlock * kBlock;
+    if (x < from) {
+        edge(x);
+        x += kBlock;
+    }
+    for (; x + kBlock <= to; x += kBlock) whole(x);
+    if (x < to) edge(x);
 }
 
 // Row y's incoming pixels, or null past the last row.
