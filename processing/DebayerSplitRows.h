@@ -122,15 +122,10 @@ SCOPECAM_ALWAYS_INLINE inline void SplitInnerBlock(const SplitRowSet& rows, uint
 template <class W, bool kRedRow, int kGreenParity>
 void SplitInnerRow(const SplitRowSet& rows, uint8_t* out, int from, int to, const uint8_t* ahead) {
     constexpr int kBlock = 2 * W::kLanes;
-    const auto whole = [&](int x) SCOPECAM_ALWAYS_INLINE {
-        PrefetchBlock<kBlock>(ahead, x);
-        SplitInnerBlock<W, kRedRow, kGreenParity>(rows, out, x, x, x + kBlock);
-    };
-    const auto edge = [&](int x) __attribute__((noinline)) {
+    for (int x = from / kBlock * kBlock; x < to; x += kBlock) {
         PrefetchBlock<kBlock>(ahead, x);
         SplitInnerBlock<W, kRedRow, kGreenParity>(rows, out, x, from, to);
-    };
-    ForEachBlock<kBlock>(from, to, whole, edge);
+    }
 }
 
 inline void SplitRawPixels(const SplitRow& samples, uint8_t* out, int from, int to, WideRowKind kind) {

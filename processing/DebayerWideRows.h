@@ -98,22 +98,9 @@ SCOPECAM_ALWAYS_INLINE inline void WithRowKind(WideRowKind kind, F f) {
 template <int kPixels>
 SCOPECAM_ALWAYS_INLINE inline void PrefetchBlock(const uint8_t* ahead, int x) {
     if (ahead == nullptr) return;
-    for (int line = 0; line < 4 * kPixels; line += 64) __builtin_prefetch(ahead + 4 * x + line, 0, 3);
-}
-
-// Runs the blocks of kBlock columns that cover columns from .. to - 1: the whole
-// blocks through whole(x), inlined so that their stores take no masks, and the partial
-// ones at either end through edge(x), which writes only the columns within. Kept out
-// of the loop, the partial stores leave its registers to the whole blocks.
-template <int kBlock, class Whole, class Edge>
-SCOPECAM_ALWAYS_INLINE inline void ForEachBlock(int from, int to, Whole whole, Edge edge) {
-    int x = from / kBlock * kBlock;
-    if (x < from) {
-        edge(x);
-        x += kBlock;
-    }
-    for (; x + kBlock <= to; x += kBlock) whole(x);
-    if (x < to) edge(x);
+    constexpr int kLines = 4 * kPixels / 64;
+#pragma GCC unroll 8
+    for (int line = 0; line < kLines; ++line) __builtin_prefetch(ahead + 4 * x + 64 * line, 0, 3);
 }
 
 // Row y's incoming pixels, or null past the last row.
