@@ -3,7 +3,8 @@
 // even columns are one kind of site and all odd columns the other, so each kernel
 // runs only on the lanes of its own kind, half the work of computing both kernels on
 // every column. A block is 2 x W::kLanes pixels. The row order is that of the SSE2
-// path (DebayerLaplacian.cpp) and the bytes those of the site passes.
+// path (DebayerLaplacian.cpp) and the bytes those of the site passes. The split rows
+// and their sites serve the bilinear method too (DebayerSplitBilinear.h).
 //
 // Included as DebayerWideRows.h, after it; W gives, beyond what that file needs:
 //   GatherSplitRow(in, width, even, odd): the green bytes of pixels 0 .. width - 1;
