@@ -48,7 +48,7 @@ void BilinearSplitRow(const SplitRowSet& rows, uint8_t* out, int width, const ui
 template <class W>
 void BilinearSplitRows(const uint8_t* src, uint8_t* dst, int width, int height, int rowBytes, SiteStart greenRed) {
     if (width < 2 || height < 2) return;
-    WideSplitRows<W> compact(width, 3);
+    WideSplitRows<W, 3> compact(width);
     const auto gather = [&](int y) {
         const SplitRow row = compact.Row(y);
         W::GatherSplitRow(src + static_cast<ptrdiff_t>(y) * rowBytes, width, row.even, row.odd);

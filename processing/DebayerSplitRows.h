@@ -24,19 +24,19 @@ struct SplitRow {
     uint16_t At(int x) const { return (x & 1) != 0 ? odd[x >> 1] : even[x >> 1]; }
 };
 
-// A few split rows reused in turn (row y in slot y % slots), each half with room for
-// columns -4 .. past the last block, holding 0 or older samples where no column is.
-template <class W>
+// A few split rows reused in turn (row y in slot y % kSlots, a constant, so that
+// finding a row takes no division), each half with room for columns -4 .. past the
+// last block, holding 0 or older samples where no column is.
+template <class W, int kSlots>
 class WideSplitRows {
 public:
-    WideSplitRows(int width, int slots)
-        : slots_(slots),
-          half_(AlignedSamples::WholeLines(kMargin + (width + 2 * W::kLanes - 1) / (2 * W::kLanes) * W::kLanes +
+    explicit WideSplitRows(int width)
+        : half_(AlignedSamples::WholeLines(kMargin + (width + 2 * W::kLanes - 1) / (2 * W::kLanes) * W::kLanes +
                                            W::kLanes + kMargin)),
-          storage_(static_cast<size_t>(2 * half_) * slots) {}
+          storage_(static_cast<size_t>(2 * half_) * kSlots) {}
 
     SplitRow Row(int y) {
-        uint16_t* slot = storage_.Data() + static_cast<ptrdiff_t>(y % slots_) * 2 * half_;
+        uint16_t* slot = storage_.Data() + static_cast<ptrdiff_t>(y % kSlots) * 2 * half_;
         return {slot + kMargin, slot + half_ + kMargin};
     }
 
@@ -47,7 +47,6 @@ public:
 
 private:
     static constexpr int kMargin = static_cast<int>(AlignedSamples::kSamplesPerLine);  // halves start on a line
-    int slots_;
     int half_;
     AlignedSamples storage_;
 };
@@ -143,8 +142,8 @@ inline void SplitRawPixels(const SplitRow& samples, uint8_t* out, int from, int 
 // The first two rows and columns and the last row and column keep their raw sample.
 template <class W>
 void LaplacianSplitRows(const uint8_t* src, uint8_t* dst, int width, int height, int rowBytes, SiteStart greenRed) {
-    WideSplitRows<W> samples(width, 5);
-    WideSplitRows<W> greens(width, 3);
+    WideSplitRows<W, 5> samples(width);
+    WideSplitRows<W, 3> greens(width);
     int gathered = 0;
     const auto gatherThrough = [&](int last) {
         for (; gathered <= std::min(last, height - 1); ++gathered) {

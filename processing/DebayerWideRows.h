@@ -25,19 +25,19 @@
 
 namespace debayer {
 
-// A few compact rows reused in turn (row y in slot y % slots). Each row has room for
-// two columns left of column 0 and past the last block, which hold 0 or older samples
-// and feed only lanes that are never stored.
-template <class W>
+// A few compact rows reused in turn (row y in slot y % kSlots, a constant, so that
+// finding a row takes no division). Each row has room for two columns left of column
+// 0 and past the last block, which hold 0 or older samples and feed only lanes that
+// are never stored.
+template <class W, int kSlots>
 class WideSampleRows {
 public:
-    WideSampleRows(int width, int slots)
-        : slots_(slots),
-          stride_(AlignedSamples::WholeLines(kMargin + (width + 1 + W::kLanes - 1) / W::kLanes * W::kLanes +
+    explicit WideSampleRows(int width)
+        : stride_(AlignedSamples::WholeLines(kMargin + (width + 1 + W::kLanes - 1) / W::kLanes * W::kLanes +
                                              W::kLanes + kMargin)),
-          storage_(static_cast<size_t>(stride_) * slots) {}
+          storage_(static_cast<size_t>(stride_) * kSlots) {}
 
-    uint16_t* Row(int y) { return storage_.Data() + static_cast<ptrdiff_t>(y % slots_) * stride_ + kMargin; }
+    uint16_t* Row(int y) { return storage_.Data() + static_cast<ptrdiff_t>(y % kSlots) * stride_ + kMargin; }
 
     void Clear(int y) {
         uint16_t* slot = Row(y) - kMargin;
@@ -46,7 +46,6 @@ public:
 
 private:
     static constexpr int kMargin = static_cast<int>(AlignedSamples::kSamplesPerLine);  // rows start on a line
-    int slots_;
     int stride_;
     AlignedSamples storage_;
 };
@@ -158,7 +157,7 @@ void WalkBilinearRows(Compact& compact, const uint8_t* src, uint8_t* dst, int he
 template <class W>
 void BilinearRows(const uint8_t* src, uint8_t* dst, int width, int height, int rowBytes, SiteStart greenRed) {
     if (width < 2 || height < 2) return;
-    WideSampleRows<W> compact(width, 3);
+    WideSampleRows<W, 3> compact(width);
     const auto gather = [&](int y) {
         uint16_t* row = compact.Row(y);
         W::GatherRow(src + static_cast<ptrdiff_t>(y) * rowBytes, width, row);
