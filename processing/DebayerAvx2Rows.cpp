@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <cstring>
-#include <vector>
 
+#include "processing/DebayerAlignedSamples.h"
 #include "processing/DebayerLanes.h"
 #include "processing/DebayerSites.h"
 #include "processing/FramePixels.h"
@@ -97,6 +98,8 @@ struct Avx2 {
             half[x / 2] = in[4 * x + kGreenByte];
         }
     }
+
+    SCOPECAM_ALWAYS_INLINE static Lanes ForPixels(Lanes a) { return Clamp255(a); }
 
     // The pixel words of 32 columns from x: the even columns' channels in evenRgb, the
     // odd columns' in oddRgb, each already within 0..255. Pixels outside from .. to - 1

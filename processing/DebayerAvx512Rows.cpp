@@ -1,14 +1,16 @@
-// The AVX-512 path of bilinear and Laplacian de-Bayering: 32 pixels a block in 16-bit
-// lanes, the samples gathered and the pixel words built with byte and word permutes
-// (VBMI). Built for that processor only by the target pragma below; callers check
-// PixelPathAvailable first.
+// The AVX-512 path of bilinear and Laplacian de-Bayering: 64 pixels a block, the even
+// and the odd columns each in 32 16-bit lanes, the samples gathered and the pixel
+// words built with byte and word permutes (VBMI). Built for that processor only by the
+// target pragma below; callers check PixelPathAvailable first.
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <type_traits>
 
+#include "processing/DebayerAlignedSamples.h"
 #include "processing/DebayerLanes.h"
 #include "processing/DebayerSites.h"
 #include "processing/FramePixels.h"
@@ -57,30 +59,6 @@ struct Avx512 {
     SCOPECAM_ALWAYS_INLINE static Lanes Clamp255(Lanes a) {
         return {_mm512_min_epi16(_mm512_max_epi16(a.v, _mm512_setzero_si512()), _mm512_set1_epi16(255))};
     }
-    SCOPECAM_ALWAYS_INLINE static LaneMask512 Parity(int p) { return {p == 0 ? 0x55555555u : 0xAAAAAAAAu}; }
-
-    // 32 pixels from two vectors of words: byte 2k of the result is the green byte of
-    // pixel k, byte 2k + 1 is 0. Past the row's end nothing is read.
-    static void GatherRow(const uint8_t* in, int width, uint16_t* out) {
-        alignas(64) static constexpr uint8_t kGreens[64] = {
-            2,   0, 6,   0, 10,  0, 14,  0, 18,  0, 22,  0, 26,  0, 30,  0, 34,  0, 38,  0, 42,  0,
-            46,  0, 50,  0, 54,  0, 58,  0, 62,  0, 66,  0, 70,  0, 74,  0, 78,  0, 82,  0, 86,  0,
-            90,  0, 94,  0, 98,  0, 102, 0, 106, 0, 110, 0, 114, 0, 118, 0, 122, 0, 126, 0};
-        const __m512i greens = _mm512_load_si512(kGreens);
-        constexpr __mmask64 kEvenBytes = 0x5555555555555555ull;
-        int x = 0;
-        for (; x + kLanes <= width; x += kLanes) {
-            const __m512i a = _mm512_loadu_si512(in + 4 * x);
-            const __m512i b = _mm512_loadu_si512(in + 4 * x + 64);
-            _mm512_storeu_si512(out + x, _mm512_maskz_permutex2var_epi8(kEvenBytes, a, greens, b));
-        }
-        if (x < width) {
-            const uint32_t left = PixelsWithin(x, x, width);
-            const __m512i a = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(left & 0xFFFF), in + 4 * x);
-            const __m512i b = _mm512_maskz_loadu_epi32(static_cast<__mmask16>(left >> 16), in + 4 * x + 64);
-            _mm512_storeu_si512(out + x, _mm512_maskz_permutex2var_epi8(kEvenBytes, a, greens, b));
-        }
-    }
 
     // The green bytes of 64 pixels split by column parity: from each 32 pixels one
     // vector with the even columns' samples in its low half and the odd columns' in its
@@ -122,25 +100,35 @@ struct Avx512 {
         _mm512_mask_storeu_epi32(p, static_cast<__mmask16>(within), words);
     }
 
+    // StoreSplitPixels clamps as it packs.
+    SCOPECAM_ALWAYS_INLINE static Lanes ForPixels(Lanes a) { return a; }
+
     // The pixel words of 64 columns from x: the even columns' channels in evenRgb, the
-    // odd columns' in oddRgb, each already within 0..255. Each parity's words are made
-    // in column order, then the two interleaved.
+    // odd columns' in oddRgb, each within -1020..1020 and clamped into 0..255 here.
+    // Packing the two parities of a channel to bytes clamps them and puts each 16
+    // columns in one 128-bit lane (evens, then odds); the lanes of the three channels
+    // are then gathered two vectors at a time, and each 16 pixels' words picked from two
+    // of those by one byte permute.
     SCOPECAM_ALWAYS_INLINE static void StoreSplitPixels(uint8_t* out, int x, int from, int to,
                                                         const debayer::Rgb<Lanes>& evenRgb,
                                                         const debayer::Rgb<Lanes>& oddRgb) {
-        alignas(64) static constexpr uint32_t kFirstPairs[16] = {0, 16, 1, 17, 2, 18, 3, 19,
-                                                                 4, 20, 5, 21, 6, 22, 7, 23};
-        alignas(64) static constexpr uint32_t kSecondPairs[16] = {8,  24, 9,  25, 10, 26, 11, 27,
-                                                                  12, 28, 13, 29, 14, 30, 15, 31};
-        const PixelWords evenWords =
-            WordsOf(evenRgb.red, evenRgb.green, evenRgb.blue);
-        const PixelWords oddWords = WordsOf(oddRgb.red, oddRgb.green, oddRgb.blue);
-        const __m512i firstPairs = _mm512_load_si512(kFirstPairs);
-        const __m512i secondPairs = _mm512_load_si512(kSecondPairs);
-        const __m512i pixels0 = _mm512_permutex2var_epi32(evenWords.first, firstPairs, oddWords.first);
-        const __m512i pixels16 = _mm512_permutex2var_epi32(evenWords.first, secondPairs, oddWords.first);
-        const __m512i pixels32 = _mm512_permutex2var_epi32(evenWords.second, firstPairs, oddWords.second);
-        const __m512i pixels48 = _mm512_permutex2var_epi32(evenWords.second, secondPairs, oddWords.second);
+        const __m512i red = _mm512_packus_epi16(evenRgb.red.v, oddRgb.red.v);
+        const __m512i green = _mm512_packus_epi16(evenRgb.green.v, oddRgb.green.v);
+        const __m512i blue = _mm512_packus_epi16(evenRgb.blue.v, oddRgb.blue.v);
+        // Lanes (red 0, red 1, green 0, green 1), (blue 0, blue 1, red 2, red 3) and
+        // (green 2, green 3, blue 2, blue 3): pixels 0..31 from the first two, 32..63
+        // from the last two, at the same places.
+        // (The zero-masked form with every lane kept: GCC 12 warns of the plain one's
+        // undefined pass-through.)
+        constexpr __mmask8 kAllLanes = 0xFF;
+        const __m512i first = _mm512_maskz_shuffle_i64x2(kAllLanes, red, green, 0x44);
+        const __m512i middle = _mm512_maskz_shuffle_i64x2(kAllLanes, blue, red, 0xE4);
+        const __m512i last = _mm512_maskz_shuffle_i64x2(kAllLanes, green, blue, 0xEE);
+        constexpr __mmask64 kColourBytes = 0xEEEEEEEEEEEEEEEEull;  // byte 0 of each word left 0
+        const __m512i pixels0 = _mm512_maskz_permutex2var_epi8(kColourBytes, first, PixelBytes(0), middle);
+        const __m512i pixels16 = _mm512_maskz_permutex2var_epi8(kColourBytes, first, PixelBytes(1), middle);
+        const __m512i pixels32 = _mm512_maskz_permutex2var_epi8(kColourBytes, middle, PixelBytes(2), last);
+        const __m512i pixels48 = _mm512_maskz_permutex2var_epi8(kColourBytes, middle, PixelBytes(3), last);
         uint8_t* p = out + 4 * x;
         if (from == x && to == x + 2 * kLanes) {
             _mm512_storeu_si512(p, pixels0);
@@ -155,43 +143,23 @@ struct Avx512 {
         StorePixelsWithin(p + 192, x + 48, from, to, pixels48);
     }
 
-    // The words of 32 pixels: the first 16 and the second.
-    struct PixelWords {
-        __m512i first;
-        __m512i second;
-    };
-
-    // The words (0, red, green, blue from the low byte) of 32 pixels, put together byte
-    // by byte from the red lanes and the (green, blue) lanes; byte 0 of each word is
-    // left 0 by the mask.
-    SCOPECAM_ALWAYS_INLINE static PixelWords WordsOf(Lanes red, Lanes green, Lanes blue) {
-        alignas(64) static constexpr uint8_t kFirstHalf[64] = {
-            0, 0,  64, 65,  0, 2,  66, 67,  0, 4,  68, 69,  0, 6,  70, 71,  0, 8,  72, 73,  0, 10,
-            74, 75, 0, 12, 76, 77, 0, 14, 78, 79, 0, 16, 80, 81, 0, 18, 82, 83, 0, 20, 84, 85,
-            0, 22, 86, 87, 0, 24, 88, 89, 0, 26, 90, 91, 0, 28, 92, 93, 0, 30, 94, 95};
-        alignas(64) static constexpr uint8_t kSecondHalf[64] = {
-            0, 32, 96,  97,  0, 34, 98,  99,  0, 36, 100, 101, 0, 38, 102, 103, 0, 40, 104, 105, 0, 42,
-            106, 107, 0, 44, 108, 109, 0, 46, 110, 111, 0, 48, 112, 113, 0, 50, 114, 115, 0, 52, 116, 117,
-            0, 54, 118, 119, 0, 56, 120, 121, 0, 58, 122, 123, 0, 60, 124, 125, 0, 62, 126, 127};
-        constexpr __mmask64 kColourBytes = 0xEEEEEEEEEEEEEEEEull;
-        const __m512i greenBlue = _mm512_or_si512(green.v, _mm512_slli_epi16(blue.v, 8));
-        return {_mm512_maskz_permutex2var_epi8(kColourBytes, red.v, _mm512_load_si512(kFirstHalf), greenBlue),
-                _mm512_maskz_permutex2var_epi8(kColourBytes, red.v, _mm512_load_si512(kSecondHalf), greenBlue)};
-    }
-
-    // Pixel words (0, red, green, blue from the low byte) of the block at x, each
-    // channel already within 0..255; pixels outside from .. to - 1 are not touched.
-    SCOPECAM_ALWAYS_INLINE static void StorePixels(uint8_t* out, int x, int from, int to, Lanes red, Lanes green,
-                                                   Lanes blue) {
-        const PixelWords words = WordsOf(red, green, blue);
-        uint8_t* p = out + 4 * x;
-        if (from == x && to == x + kLanes) {
-            _mm512_storeu_si512(p, words.first);
-            _mm512_storeu_si512(p + 64, words.second);
-            return;
-        }
-        StorePixelsWithin(p, x, from, to, words.first);
-        StorePixelsWithin(p + 64, x + 16, from, to, words.second);
+    // The byte permute of pixels i * 16 .. i * 16 + 15 from two gathered vectors: red
+    // at byte 16 i, green 32 and blue 64 bytes further, within each 16 bytes the even
+    // columns' first, then the odd ones'.
+    SCOPECAM_ALWAYS_INLINE static __m512i PixelBytes(int i) {
+        alignas(64) static constexpr std::array<std::array<uint8_t, 64>, 4> kPixelBytes = [] {
+            std::array<std::array<uint8_t, 64>, 4> bytes{};
+            for (int block = 0; block < 4; ++block) {
+                for (int pixel = 0; pixel < 16; ++pixel) {
+                    const int place = 16 * block + pixel / 2 + ((pixel & 1) != 0 ? 8 : 0);
+                    for (int channel = 0; channel < 3; ++channel) {
+                        bytes[block][4 * pixel + 1 + channel] = static_cast<uint8_t>(place + 32 * channel);
+                    }
+                }
+            }
+            return bytes;
+        }();
+        return _mm512_load_si512(kPixelBytes[i].data());
     }
 };
 
@@ -200,10 +168,11 @@ struct Avx512 {
 #include "processing/DebayerLaplacianKernels.h"
 #include "processing/DebayerWideRows.h"
 #include "processing/DebayerSplitRows.h"
+#include "processing/DebayerSplitBilinear.h"
 
 void DebayerizeBilinearAvx512(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes,
                               SiteStart greenRed) {
-    debayer::BilinearRows<Avx512>(src, dst, width, height, rowBytes, greenRed);
+    debayer::BilinearSplitRows<Avx512>(src, dst, width, height, rowBytes, greenRed);
 }
 
 void DebayerizeLaplacianAvx512(const unsigned char* src, unsigned char* dst, int width, int height, int rowBytes,

@@ -3,13 +3,15 @@
 // even columns are one kind of site and all odd columns the other, so each kernel
 // runs only on the lanes of its own kind, half the work of computing both kernels on
 // every column. A block is 2 x W::kLanes pixels. The row order is that of the SSE2
-// path (DebayerLaplacian.cpp) and the bytes those of the site passes.
+// path (DebayerLaplacian.cpp) and the bytes those of the site passes. The split rows
+// and their sites serve the bilinear method too (DebayerSplitBilinear.h).
 //
 // Included as DebayerWideRows.h, after it; W gives, beyond what that file needs:
 //   GatherSplitRow(in, width, even, odd): the green bytes of pixels 0 .. width - 1;
 //   StoreSplitPixels(out, x, from, to, evenRgb, oddRgb): the pixel words of the block
-//     of columns x .. x + 2 kLanes - 1 (each channel within 0..255), only pixels
-//     from .. to - 1 written.
+//     of columns x .. x + 2 kLanes - 1, only pixels from .. to - 1 written;
+//   ForPixels(a): a channel bound for StoreSplitPixels, clamped into 0..255 (a store
+//     that packs with saturation clamps by itself and passes a through).
 #pragma once
 
 namespace debayer {
@@ -22,18 +24,19 @@ struct SplitRow {
     uint16_t At(int x) const { return (x & 1) != 0 ? odd[x >> 1] : even[x >> 1]; }
 };
 
-// A few split rows reused in turn (row y in slot y % slots), each half with room for
-// columns -4 .. past the last block, holding 0 or older samples where no column is.
-template <class W>
+// A few split rows reused in turn (row y in slot y % kSlots, a constant, so that
+// finding a row takes no division), each half with room for columns -4 .. past the
+// last block, holding 0 or older samples where no column is.
+template <class W, int kSlots>
 class WideSplitRows {
 public:
-    WideSplitRows(int width, int slots)
-        : slots_(slots),
-          half_(kMargin + (width + 2 * W::kLanes - 1) / (2 * W::kLanes) * W::kLanes + W::kLanes + kMargin),
-          storage_(static_cast<size_t>(2 * half_) * slots, 0) {}
+    explicit WideSplitRows(int width)
+        : half_(AlignedSamples::WholeLines(kMargin + (width + 2 * W::kLanes - 1) / (2 * W::kLanes) * W::kLanes +
+                                           W::kLanes + kMargin)),
+          storage_(static_cast<size_t>(2 * half_) * kSlots) {}
 
     SplitRow Row(int y) {
-        uint16_t* slot = storage_.data() + static_cast<ptrdiff_t>(y % slots_) * 2 * half_;
+        uint16_t* slot = storage_.Data() + static_cast<ptrdiff_t>(y % kSlots) * 2 * half_;
         return {slot + kMargin, slot + half_ + kMargin};
     }
 
@@ -43,10 +46,9 @@ public:
     }
 
 private:
-    static constexpr int kMargin = 32;
-    int slots_;
+    static constexpr int kMargin = static_cast<int>(AlignedSamples::kSamplesPerLine);  // halves start on a line
     int half_;
-    std::vector<uint16_t> storage_;
+    AlignedSamples storage_;
 };
 
 struct SplitRowSet {
@@ -54,70 +56,75 @@ struct SplitRowSet {
     SplitRow greens[5];
 };
 
-// The sites of column parity j from column pair k: columns 2k + j, 2k + j + 2, ...
-// Column 2k + j + dx is entry k + (j + dx) / 2 (rounded down) of the half of parity
-// j + dx.
-template <class W>
+// The sites of column parity kParity from column pair k: columns 2k + kParity,
+// 2k + kParity + 2, ... Column 2k + kParity + dx is entry k + (kParity + dx) / 2
+// (rounded down) of the half of parity kParity + dx.
+template <class W, int kParity>
 struct SplitSites {
     const SplitRowSet& rows;
     int k;
-    int j;
 
     SCOPECAM_ALWAYS_INLINE static const uint16_t* Columns(const SplitRow& row, int k, int d) {
         return ((d & 1) != 0 ? row.odd : row.even) + k + (d >> 1);
     }
     SCOPECAM_ALWAYS_INLINE typename W::Lanes S(int dx, int dy) const {
-        return W::Load(Columns(rows.samples[dy + 2], k, j + dx));
+        return W::Load(Columns(rows.samples[dy + 2], k, kParity + dx));
     }
     SCOPECAM_ALWAYS_INLINE typename W::Lanes G(int dx, int dy) const {
-        return W::Load(Columns(rows.greens[dy + 2], k, j + dx));
+        return W::Load(Columns(rows.greens[dy + 2], k, kParity + dx));
     }
 };
 
-// Green at the colour sites (parity colourParity) of a row, clamped, at columns
+// Green at the colour sites (parity kColourParity) of a row, clamped, at columns
 // 2 .. width - 3; 0 at the colour sites outside them, as the green pass leaves them.
-template <class W>
-void SplitGreenRow(const SplitRowSet& around, const SplitRow& greens, int width, int colourParity) {
-    uint16_t* out = colourParity != 0 ? greens.odd : greens.even;
+template <class W, int kColourParity>
+void SplitGreenRow(const SplitRowSet& around, const SplitRow& greens, int width) {
+    uint16_t* out = kColourParity != 0 ? greens.odd : greens.even;
     const int pairs = (width + 1) / 2;
     for (int k = 0; k < pairs; k += W::kLanes) {
-        W::Store(out + k, W::Clamp255(kGreenAtColourSite(SplitSites<W>{around, k, colourParity})));
+        W::Store(out + k, W::Clamp255(kGreenAtColourSite(SplitSites<W, kColourParity>{around, k})));
     }
-    out[0] = 0;  // column colourParity < 2
+    out[0] = 0;  // column kColourParity < 2
     const int stored = (pairs + W::kLanes - 1) / W::kLanes * W::kLanes;
-    // Column 2k + colourParity >= width - 2 from k = (width - 2 - colourParity + 1) / 2 on.
-    for (int k = std::max(0, (width - 1 - colourParity) / 2); k < stored; ++k) out[k] = 0;
+    // Column 2k + kColourParity >= width - 2 from k = (width - 2 - kColourParity + 1) / 2 on.
+    for (int k = std::max(0, (width - 1 - kColourParity) / 2); k < stored; ++k) out[k] = 0;
+}
+
+// Columns from .. to - 1 (within the block at x) of an inner row.
+template <class W, bool kRedRow, int kGreenParity>
+SCOPECAM_ALWAYS_INLINE inline void SplitInnerBlock(const SplitRowSet& rows, uint8_t* out, int x, int from, int to) {
+    const int k = x / 2;
+    const SplitSites<W, kGreenParity> greenSites{rows, k};
+    const SplitSites<W, 1 - kGreenParity> colourSites{rows, k};
+    // Green sites: the row's colour from the row, the other from the column.
+    // The samples and the greens made before lie within 0..255; only the corrected
+    // colours are clamped.
+    const auto s = greenSites.S(0, 0);
+    const auto alongRow = W::ForPixels(kFromRowNeighbours(greenSites));
+    const auto alongColumn = W::ForPixels(kFromColumnNeighbours(greenSites));
+    using Colours = Rgb<typename W::Lanes>;
+    const Colours atGreen = kRedRow ? Colours{alongRow, s, alongColumn} : Colours{alongColumn, s, alongRow};
+    // Red and blue sites: the green made before, the other colour from the diagonal.
+    const auto c = colourSites.S(0, 0);
+    const auto diagonal = W::ForPixels(kFromDiagonalNeighbours(colourSites));
+    const auto g = colourSites.G(0, 0);
+    const Colours atColour = kRedRow ? Colours{c, g, diagonal} : Colours{diagonal, g, c};
+    const int begin = std::max(from, x);
+    const int end = std::min(to, x + 2 * W::kLanes);
+    if constexpr (kGreenParity == 0) {
+        W::StoreSplitPixels(out, x, begin, end, atGreen, atColour);
+    } else {
+        W::StoreSplitPixels(out, x, begin, end, atColour, atGreen);
+    }
 }
 
 // Columns from .. to - 1 of an inner row.
-template <class W, bool kRedRow>
-void SplitInnerRow(const SplitRowSet& rows, uint8_t* out, int from, int to, int greenParity,
-                   const uint8_t* ahead) {
+template <class W, bool kRedRow, int kGreenParity>
+void SplitInnerRow(const SplitRowSet& rows, uint8_t* out, int from, int to, const uint8_t* ahead) {
     constexpr int kBlock = 2 * W::kLanes;
     for (int x = from / kBlock * kBlock; x < to; x += kBlock) {
         PrefetchBlock<kBlock>(ahead, x);
-        const int k = x / 2;
-        const SplitSites<W> greenSites{rows, k, greenParity};
-        const SplitSites<W> colourSites{rows, k, 1 - greenParity};
-        // Green sites: the row's colour from the row, the other from the column.
-        // The samples and the greens made before lie within 0..255; only the corrected
-        // colours are clamped.
-        const auto s = greenSites.S(0, 0);
-        const auto alongRow = W::Clamp255(kFromRowNeighbours(greenSites));
-        const auto alongColumn = W::Clamp255(kFromColumnNeighbours(greenSites));
-        using Colours = Rgb<typename W::Lanes>;
-        const Colours atGreen = kRedRow ? Colours{alongRow, s, alongColumn} : Colours{alongColumn, s, alongRow};
-        // Red and blue sites: the green made before, the other colour from the diagonal.
-        const auto c = colourSites.S(0, 0);
-        const auto diagonal = W::Clamp255(kFromDiagonalNeighbours(colourSites));
-        const auto g = colourSites.G(0, 0);
-        const Colours atColour = kRedRow ? Colours{c, g, diagonal} : Colours{diagonal, g, c};
-        const int end = std::min(to, x + kBlock);
-        if (greenParity == 0) {
-            W::StoreSplitPixels(out, x, std::max(from, x), end, atGreen, atColour);
-        } else {
-            W::StoreSplitPixels(out, x, std::max(from, x), end, atColour, atGreen);
-        }
+        SplitInnerBlock<W, kRedRow, kGreenParity>(rows, out, x, from, to);
     }
 }
 
@@ -135,8 +142,8 @@ inline void SplitRawPixels(const SplitRow& samples, uint8_t* out, int from, int 
 // The first two rows and columns and the last row and column keep their raw sample.
 template <class W>
 void LaplacianSplitRows(const uint8_t* src, uint8_t* dst, int width, int height, int rowBytes, SiteStart greenRed) {
-    WideSplitRows<W> samples(width, 5);
-    WideSplitRows<W> greens(width, 3);
+    WideSplitRows<W, 5> samples(width);
+    WideSplitRows<W, 3> greens(width);
     int gathered = 0;
     const auto gatherThrough = [&](int last) {
         for (; gathered <= std::min(last, height - 1); ++gathered) {
@@ -155,7 +162,11 @@ void LaplacianSplitRows(const uint8_t* src, uint8_t* dst, int width, int height,
             gatherThrough(r + 2);
             SplitRowSet around;
             for (int dy = -2; dy <= 2; ++dy) around.samples[dy + 2] = samples.Row(r + dy);
-            SplitGreenRow<W>(around, greens.Row(r), width, 1 - WideKindOfRow(greenRed, r).greenParity);
+            if (WideKindOfRow(greenRed, r).greenParity == 0) {
+                SplitGreenRow<W, 1>(around, greens.Row(r), width);
+            } else {
+                SplitGreenRow<W, 0>(around, greens.Row(r), width);
+            }
         }
     };
     for (int y = 0; y < height; ++y) {
@@ -177,11 +188,10 @@ void LaplacianSplitRows(const uint8_t* src, uint8_t* dst, int width, int height,
         }
         // Rows through y + 3 are gathered: ask for the next one.
         const uint8_t* ahead = IncomingRow(src, rowBytes, height, y + 4);
-        if (kind.redRow) {
-            SplitInnerRow<W, true>(rows, out, innerFrom, innerTo, kind.greenParity, ahead);
-        } else {
-            SplitInnerRow<W, false>(rows, out, innerFrom, innerTo, kind.greenParity, ahead);
-        }
+        WithRowKind(kind, [&](auto redRow, auto greenParity) {
+            SplitInnerRow<W, decltype(redRow)::value, decltype(greenParity)::value>(rows, out, innerFrom, innerTo,
+                                                                                  ahead);
+        });
         SplitRawPixels(samples.Row(y), out, 0, innerFrom, kind);
         SplitRawPixels(samples.Row(y), out, innerTo, width, kind);
     }

@@ -108,14 +108,14 @@ TEST_P(DebayerVectorPaths, MatchPlainPathByteForByte) {
     }
 }
 
-// Frames of the camera's widths and one or two pixels either side of a block of 16
-// or 32 (and of two), where the wide paths change from whole blocks to a partial last
-// block, with the sample range's extremes (0 and 255 next to each other, which drives
+// Frames of the camera's widths and one or two pixels either side of a block of 16,
+// 32 or 64 (and of two), where the wide paths change from whole blocks to a partial
+// last block, with the sample range's extremes (0 and 255 next to each other, which drives
 // the Laplacian corrections past 0..255 before the clamp).
 TEST_P(DebayerVectorPaths, MatchPlainPathAtBlockEdgesAndExtremeSamples) {
     std::mt19937 random(777);
     std::uniform_int_distribution<int> coin(0, 1);
-    for (int width : {30, 31, 32, 33, 34, 47, 48, 63, 64, 65, 66, 95, 97, 129, 640}) {
+    for (int width : {30, 31, 32, 33, 34, 47, 48, 63, 64, 65, 66, 95, 97, 127, 128, 129, 640}) {
         for (int height : {4, 5, 8}) {
             Raw in(width, height, width % 2 == 0 ? 0 : 12);
             Raw plain(width, height, in.rowBytes - 4 * width);
