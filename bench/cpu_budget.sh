@@ -6,7 +6,9 @@
 # Usage: bench/cpu_budget.sh [BINARY]   (default: build/scopecam)
 # Environment: WARMUP seconds before measuring (default 5), SPAN seconds measured
 # (default 20), PERF_OUT a file name prefix: when set, perf records the program over
-# each span into PREFIX.WIDTHxHEIGHT (for perf report).
+# each span into PREFIX.WIDTHxHEIGHT (for perf report), PREFS a preferences file each
+# run starts from (de-Bayering on, say), ARGS more arguments for the program (split at
+# spaces, e.g. "--bayer grbg").
 #
 # It starts its own Xvfb on a free display number (and openbox when installed), runs
 # the program with preferences of its own, opens the windows with the View menu's
@@ -37,8 +39,10 @@ now_nanos() { date +%s%N; }
 measure() {
     local label=$1 open_all=$2
     shift 2
-    mkdir -p "$work/config-$label"
-    XDG_CONFIG_HOME="$work/config-$label" "$binary" --camera sim "$@" >"$work/$label.log" 2>&1 &
+    mkdir -p "$work/config-$label/scopecam"
+    if [ -n "${PREFS:-}" ]; then cp "$PREFS" "$work/config-$label/scopecam/preferences"; fi
+    # shellcheck disable=SC2086
+    XDG_CONFIG_HOME="$work/config-$label" "$binary" --camera sim ${ARGS:-} "$@" >"$work/$label.log" 2>&1 &
     app_pid=$!
     local window=""
     for _ in $(seq 100); do
