@@ -1,5 +1,6 @@
 // The two-dimensional real transform: real transforms of the rows, then complex
-// transforms of the columns, four sequences at a time through a contiguous scratch.
+// transforms of the columns, four or eight sequences at a time through a contiguous
+// scratch.
 #include "fft/fft2d.h"
 
 #include <cstring>
@@ -11,8 +12,10 @@ float* Array2d[32] = {};
 
 namespace {
 
-// Sequences moved through the scratch at a time.
+// Sequences moved through the scratch at a time: four, or eight where the processor
+// has the vectors for them. The scratch has room for the wider batch.
 constexpr long kBatch = 4;
+constexpr long kWideBatch = 8;
 
 // Twiddle factors of the four-sequence transforms worked out once per call, on the
 // stack, while they fit (up to 2^9 values a sequence).
@@ -24,6 +27,9 @@ struct Path {
     void (*complexRows)(float*, long, long, float*, short*);
     void (*realRows4)(float*, long, long, float*, float*, short*, const float*);
     void (*complexColumns4)(float*, long, long, float*, float*, short*, const float*);
+    // Eight sequences at a time; null where the path has no such transforms.
+    void (*realRows8)(float*, long, long, float*, float*, short*, const float*) = nullptr;
+    void (*complexColumns8)(float*, long, long, float*, float*, short*, const float*) = nullptr;
 };
 
 // Fills factors for transforms of 2^M complex values when they fit; null otherwise.
@@ -36,8 +42,14 @@ const float* PrepareFactors(float* factors, long M, float* Utbl, long tableStrid
     return factors;
 }
 
-constexpr Path kDefaultPath{rffts1, ffts1, rffts4rows, ffts4cols};
+constexpr Path kFourWidePath{rffts1, ffts1, rffts4rows, ffts4cols};
+constexpr Path kEightWidePath{rffts1, ffts1, rffts4rows, ffts4cols, rffts8rows, ffts8cols};
 constexpr Path kPortablePath{rffts1Portable, ffts1Portable, rffts4rowsPortable, ffts4colsPortable};
+
+const Path& FastestPath()
+{
+    return fft8Available() ? kEightWidePath : kFourWidePath;
+}
 
 // Column 0 after the row transforms holds X(0) + i X(W/2) of every row, two real
 // columns a and b as one complex column. Its complex transform Z gives
@@ -90,21 +102,37 @@ void Rfft2d(const Path& path, float* data, long M2, long M)
 
     alignas(16) float factors[kMaxFactorFloats];
 
-    // Rows four at a time where four rows fit the scratch.
-    if (M2 >= 2 && M >= 3 && 4 * width <= 2 * kBatch * rows) {
+    // Rows four or eight at a time where that many rows fit the scratch (a row no
+    // longer than two columns).
+    if (M2 >= 2 && M >= 3 && width <= 2 * rows) {
         const float* rowFactors = PrepareFactors(factors, M - 1, rowTable, 2);
-        for (long r = 0; r < rows; r += kBatch) {
-            path.realRows4(data + r * width, M, width, scratch, rowTable, rowReverse, rowFactors);
+        if (path.realRows8 != nullptr && rows >= kWideBatch) {
+            for (long r = 0; r < rows; r += kWideBatch) {
+                path.realRows8(data + r * width, M, width, scratch, rowTable, rowReverse, rowFactors);
+            }
+        } else {
+            for (long r = 0; r < rows; r += kBatch) {
+                path.realRows4(data + r * width, M, width, scratch, rowTable, rowReverse, rowFactors);
+            }
         }
     } else {
         path.realRows(data, M, rows, rowTable, rowReverse);
     }
 
     if (M2 >= 2 && M >= 3) {
-        // Columns 0-3, 4-7, ...; column 0 then splits into the two real columns.
+        // Columns 0-3, 4-7, ... (or 0-7, 8-15, ...); column 0 then splits into the two
+        // real columns.
         const float* columnFactors = PrepareFactors(factors, M2, columnTable, 1);
-        for (long first = 0; first < complexCols; first += kBatch) {
-            path.complexColumns4(data + 2 * first, M2, width, scratch, columnTable, columnReverse, columnFactors);
+        if (path.complexColumns8 != nullptr && complexCols >= kWideBatch) {
+            for (long first = 0; first < complexCols; first += kWideBatch) {
+                path.complexColumns8(data + 2 * first, M2, width, scratch, columnTable, columnReverse,
+                                     columnFactors);
+            }
+        } else {
+            for (long first = 0; first < complexCols; first += kBatch) {
+                path.complexColumns4(data + 2 * first, M2, width, scratch, columnTable, columnReverse,
+                                     columnFactors);
+            }
         }
         SplitColumnZero(data, M2, width);
         return;
@@ -136,7 +164,7 @@ long fft2dInit(long M2, long M)
         return kFftBadSize;
     }
     if (Array2d[M2] == nullptr) {
-        float* built = new (std::nothrow) float[2 * kBatch * (1L << M2)];
+        float* built = new (std::nothrow) float[2 * kWideBatch * (1L << M2)];
         if (built == nullptr) {
             return kFftNoMemory;
         }
@@ -151,7 +179,17 @@ long fft2dInit(long M2, long M)
 
 void rfft2d(float* data, long M2, long M)
 {
-    Rfft2d(kDefaultPath, data, M2, M);
+    Rfft2d(FastestPath(), data, M2, M);
+}
+
+void rfft2dFourWide(float* data, long M2, long M)
+{
+    Rfft2d(kFourWidePath, data, M2, M);
+}
+
+bool rfft2dEightWide()
+{
+    return fft8Available();
 }
 
 void rfft2dPortable(float* data, long M2, long M)

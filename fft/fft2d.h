@@ -12,7 +12,7 @@
 
 #include "fft/fftext.h"
 
-// Process-wide scratch of the 2-D transform, per row-count logarithm M2: room for four
+// Process-wide scratch of the 2-D transform, per row-count logarithm M2: room for eight
 // columns of 2^M2 complex values. Built by fft2dInit, kept for the life of the process.
 extern float* Array2d[32];
 
@@ -26,6 +26,11 @@ long fft2dInit(long M2, long M);
 void rfft2d(float* data, long M2, long M);
 // rfft2d on the portable (no SIMD) code path, for comparing the paths.
 void rfft2dPortable(float* data, long M2, long M);
+// rfft2d four rows and columns at a time with the x86-64 baseline vectors; rfft2d
+// itself takes eight at a time where rfft2dEightWide() (the processor has AVX2), with
+// the same bits as this.
+void rfft2dFourWide(float* data, long M2, long M);
+bool rfft2dEightWide();
 
 // out[j outRowStride + i] = in[i inRowStride + j] for i < rows, j < cols; strides in
 // elements. The arrays must not overlap.

@@ -73,6 +73,14 @@ void rffts4rowsPortable(float* data, long M, long rowStride, float* scratch, flo
                         const float* factors);
 void ffts4colsPortable(float* data, long M, long rowStride, float* scratch, float* Utbl, short* BRLow,
                        const float* factors);
+// Eight sequences at once, as the four-sequence transforms above (the scratch twice as
+// large, the same factors), on processors with AVX2: fft8Available() says whether this
+// one has it. Each result has the same bits as the four-sequence transforms give.
+bool fft8Available();
+void rffts8rows(float* data, long M, long rowStride, float* scratch, float* Utbl, short* BRLow,
+                const float* factors);
+void ffts8cols(float* data, long M, long rowStride, float* scratch, float* Utbl, short* BRLow,
+               const float* factors);
 // The twiddle factors of the radix-8 stages of four-sequence transforms of 2^M complex
 // values, worked out once for many transforms: fft4FactorCount(M) floats, filled by
 // fft4FactorInit from the table of 2^M * tableStride points.

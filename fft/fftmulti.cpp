@@ -6,25 +6,25 @@
 void rffts4rows(float* data, long M, long rowStride, float* scratch, float* Utbl, short* BRLow,
                 const float* factors)
 {
-    fftmulti::RealRows4<fftvec::DefaultOps>(data, M, rowStride, scratch, Utbl, BRLow, factors);
+    fftmulti::RealRows<fftvec::DefaultOps>(data, M, rowStride, scratch, Utbl, BRLow, factors);
 }
 
 void ffts4cols(float* data, long M, long rowStride, float* scratch, float* Utbl, short* BRLow,
                const float* factors)
 {
-    fftmulti::ComplexColumns4<fftvec::DefaultOps>(data, M, rowStride, scratch, Utbl, BRLow, factors);
+    fftmulti::ComplexColumns<fftvec::DefaultOps>(data, M, rowStride, scratch, Utbl, BRLow, factors);
 }
 
 void rffts4rowsPortable(float* data, long M, long rowStride, float* scratch, float* Utbl, short* BRLow,
                         const float* factors)
 {
-    fftmulti::RealRows4<fftvec::PortableOps>(data, M, rowStride, scratch, Utbl, BRLow, factors);
+    fftmulti::RealRows<fftvec::PortableOps>(data, M, rowStride, scratch, Utbl, BRLow, factors);
 }
 
 void ffts4colsPortable(float* data, long M, long rowStride, float* scratch, float* Utbl, short* BRLow,
                        const float* factors)
 {
-    fftmulti::ComplexColumns4<fftvec::PortableOps>(data, M, rowStride, scratch, Utbl, BRLow, factors);
+    fftmulti::ComplexColumns<fftvec::PortableOps>(data, M, rowStride, scratch, Utbl, BRLow, factors);
 }
 
 long fft4FactorCount(long M)

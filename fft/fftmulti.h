@@ -1,19 +1,63 @@
-// Transforms of four sequences at once, for the two-dimensional transform: four real
-// rows, or four neighbouring complex columns. The four sequences are gathered into a
-// contiguous scratch, split into real and imaginary parts (fftmultistages.h). The stage
-// plan is the one of the single-row transforms: bit reversal fused with the first
-// radix-2 stage (done while gathering, with the second radix-2 stage when the plan has
-// one), at most one radix-4 stage, radix-8 stages (depth first from 2^12 values), and
-// for real rows the final real stage (done while scattering back). Internal to the FFT
-// library: included by fftmulti.cpp only.
+// Transforms of several sequences at once (O::kLanes: four, or eight with wider
+// vectors), for the two-dimensional transform: real rows, or neighbouring complex
+// columns. The sequences are gathered into a contiguous scratch, split into real and
+// imaginary parts (fftmultistages.h). The stage plan is the one of the single-row
+// transforms: bit reversal fused with the first radix-2 stage (done while gathering,
+// with the second radix-2 stage when the plan has one), at most one radix-4 stage,
+// radix-8 stages (depth first from 2^12 values), and for real rows the final real stage
+// (done while scattering back). Internal to the FFT library.
 #pragma once
 
 #include "fft/fftmultistages.h"
 
 namespace fftmulti {
 
-// Where the gathers read: Pair(a, ...) gives the four sequences' elements a and a + 1
-// (a even). Four real rows: element a is x(2a) + i x(2a + 1) of each row.
+// Four floats from each of the rows p, p + rowStride, ... (one a lane), as four
+// vectors: the first float of every row, then the second, ...; and back.
+template <class O>
+inline void LoadRowQuads(const float* p, long rowStride, typename O::V& r0, typename O::V& r1, typename O::V& r2,
+                         typename O::V& r3)
+{
+    if constexpr (O::kLanes == 4) {
+        r0 = O::Load(p);
+        r1 = O::Load(p + rowStride);
+        r2 = O::Load(p + 2 * rowStride);
+        r3 = O::Load(p + 3 * rowStride);
+        O::Transpose(r0, r1, r2, r3);
+    } else {
+        O::LoadRowQuads(p, rowStride, r0, r1, r2, r3);
+    }
+}
+
+template <class O>
+inline void StoreRowQuads(float* p, long rowStride, typename O::V r0, typename O::V r1, typename O::V r2,
+                          typename O::V r3)
+{
+    if constexpr (O::kLanes == 4) {
+        O::Transpose(r0, r1, r2, r3);
+        O::Store(p, r0);
+        O::Store(p + rowStride, r1);
+        O::Store(p + 2 * rowStride, r2);
+        O::Store(p + 3 * rowStride, r3);
+    } else {
+        O::StoreRowQuads(p, rowStride, r0, r1, r2, r3);
+    }
+}
+
+// The pair (a, b) of every lane to its row: p, p + rowStride, ...
+template <class O>
+inline void StoreRowPairs(float* p, long rowStride, typename O::V a, typename O::V b)
+{
+    if constexpr (O::kLanes == 4) {
+        O::StorePairs(p, p + rowStride, O::InterleaveLow(a, b));
+        O::StorePairs(p + 2 * rowStride, p + 3 * rowStride, O::InterleaveHigh(a, b));
+    } else {
+        O::StoreRowPairs(p, rowStride, a, b);
+    }
+}
+
+// Where the gathers read: Pair(a, ...) gives the sequences' elements a and a + 1
+// (a even). Real rows: element a is x(2a) + i x(2a + 1) of each row.
 template <class O>
 struct RowSource {
     const float* data;
@@ -21,18 +65,13 @@ struct RowSource {
 
     void Pair(long a, Quad<O>& first, Quad<O>& second) const
     {
-        const float* p = data + 2 * a;
-        auto r0 = O::Load(p);
-        auto r1 = O::Load(p + rowStride);
-        auto r2 = O::Load(p + 2 * rowStride);
-        auto r3 = O::Load(p + 3 * rowStride);
-        O::Transpose(r0, r1, r2, r3);
-        first = {r0, r1};
-        second = {r2, r3};
+        LoadRowQuads<O>(data + 2 * a, rowStride, first.re, first.im, second.re, second.im);
     }
 };
 
-// Four neighbouring complex columns: element a is row a.
+// Neighbouring complex columns, one a lane: element a is row a. The lanes need not
+// hold the columns in their order, as long as ScatterColumns puts them back where
+// they came from (O::Evens and O::Odds against O::InterleaveLow and InterleaveHigh).
 template <class O>
 struct ColumnSource {
     const float* data;
@@ -42,7 +81,7 @@ struct ColumnSource {
     {
         const float* p = data + a * rowStride;
         const auto v0 = O::Load(p);
-        const auto v1 = O::Load(p + 4);
+        const auto v1 = O::Load(p + O::kLanes);
         return {O::Evens(v0, v1), O::Odds(v0, v1)};
     }
     void Pair(long a, Quad<O>& first, Quad<O>& second) const
@@ -65,13 +104,13 @@ void GatherBitRevR2(const Source& source, float* buf, long Mc, const short* BRLo
     const long highShift = partBits + midBits;
     const auto factor = O::Splat(scale);
     auto put = [&](long element, const Quad<O>& a, const Quad<O>& b) {
-        float* p = buf + kFloatsPerIndex * element;
+        float* p = buf + kFloatsPerIndex<O> * element;
         if constexpr (Scaled) {
             Store<O>(p, Scale<O>(a + b, factor));
-            Store<O>(p + kFloatsPerIndex, Scale<O>(a - b, factor));
+            Store<O>(p + kFloatsPerIndex<O>, Scale<O>(a - b, factor));
         } else {
             Store<O>(p, a + b);
-            Store<O>(p + kFloatsPerIndex, a - b);
+            Store<O>(p + kFloatsPerIndex<O>, a - b);
         }
     };
     // The sources in their natural order, so that rows are read one after the other.
@@ -115,12 +154,12 @@ void GatherBitRevR4(const Source& source, float* buf, long Mc, const short* BRLo
             const Quad<O> s02 = e[0][element] + e[2][element], d02 = e[0][element] - e[2][element];
             const Quad<O> s13 = e[1][element] + e[3][element], d13 = e[1][element] - e[3][element];
             Quad<O> y[4] = {s02 + s13, AddNegI<O>(d02, d13), s02 - s13, SubNegI<O>(d02, d13)};
-            float* to = buf + kFloatsPerIndex * (kBlockOfElement[element] * quarter + 4 * z);
+            float* to = buf + kFloatsPerIndex<O> * (kBlockOfElement[element] * quarter + 4 * z);
             for (int q = 0; q < 4; ++q) {
                 if constexpr (Scaled) {
                     y[q] = Scale<O>(y[q], factor);
                 }
-                Store<O>(to + kFloatsPerIndex * q, y[q]);
+                Store<O>(to + kFloatsPerIndex<O> * q, y[q]);
             }
         }
     }
@@ -143,7 +182,7 @@ long Gather(const Source& source, float* buf, long Mc, const short* BRLow, float
     return 2;
 }
 
-// The final real stage (see fftstages.h, RealFinalStage) of four rows of N = 2^M floats
+// The final real stage (see fftstages.h, RealFinalStage) of the rows of N = 2^M floats
 // whose half-length transforms (scaled by one half) are in buf, written packed into the
 // rows.
 template <class O>
@@ -152,17 +191,12 @@ void RealFinishRows(const float* buf, float* data, long rowStride, long M, const
     using V = typename O::V;
     const long half = 1L << (M - 1);  // elements
     const long quarter = half / 2;
-    float* row0 = data;
-    float* row1 = data + rowStride;
-    float* row2 = data + 2 * rowStride;
-    float* row3 = data + 3 * rowStride;
 
     const Quad<O> z0 = Load<O>(buf);
     const V two = O::Splat(2.0f);
     const V first = O::Mul(O::Add(z0.re, z0.im), two);   // X(0)
     const V middle = O::Mul(O::Sub(z0.re, z0.im), two);  // X(N/2)
-    O::StorePairs(row0, row1, O::InterleaveLow(first, middle));
-    O::StorePairs(row2, row3, O::InterleaveHigh(first, middle));
+    StoreRowPairs<O>(data, rowStride, first, middle);
 
     // X(k) and X(N/2 - k) from A = Z(k) and B = Z(N/2 - k).
     auto both = [&](const Quad<O>& a, const Quad<O>& b, long k, Quad<O>& xk, Quad<O>& xm) {
@@ -179,42 +213,31 @@ void RealFinishRows(const float* buf, float* data, long rowStride, long M, const
     // mirror, written twice with the same value.
     for (long k = 1; k < quarter; k += 2) {
         Quad<O> xk0, xk1, xm0, xm1;
-        both(Load<O>(buf + kFloatsPerIndex * k), Load<O>(buf + kFloatsPerIndex * (half - k)), k, xk0, xm0);
-        both(Load<O>(buf + kFloatsPerIndex * (k + 1)), Load<O>(buf + kFloatsPerIndex * (half - k - 1)), k + 1, xk1, xm1);
-        V a0 = xk0.re, a1 = xk0.im, a2 = xk1.re, a3 = xk1.im;
-        O::Transpose(a0, a1, a2, a3);
-        O::Store(row0 + 2 * k, a0);
-        O::Store(row1 + 2 * k, a1);
-        O::Store(row2 + 2 * k, a2);
-        O::Store(row3 + 2 * k, a3);
-        V b0 = xm1.re, b1 = xm1.im, b2 = xm0.re, b3 = xm0.im;
-        O::Transpose(b0, b1, b2, b3);
-        const long m = 2 * (half - k - 1);
-        O::Store(row0 + m, b0);
-        O::Store(row1 + m, b1);
-        O::Store(row2 + m, b2);
-        O::Store(row3 + m, b3);
+        both(Load<O>(buf + kFloatsPerIndex<O> * k), Load<O>(buf + kFloatsPerIndex<O> * (half - k)), k, xk0, xm0);
+        both(Load<O>(buf + kFloatsPerIndex<O> * (k + 1)), Load<O>(buf + kFloatsPerIndex<O> * (half - k - 1)), k + 1, xk1, xm1);
+        StoreRowQuads<O>(data + 2 * k, rowStride, xk0.re, xk0.im, xk1.re, xk1.im);
+        StoreRowQuads<O>(data + 2 * (half - k - 1), rowStride, xm1.re, xm1.im, xm0.re, xm0.im);
     }
 }
 
-// Writes 2^Mc elements of buf back as rows of four complex values.
+// Writes 2^Mc elements of buf back as rows of O::kLanes complex values.
 template <class O>
 void ScatterColumns(const float* buf, float* data, long rowStride, long Mc)
 {
     const long n = 1L << Mc;
     for (long u = 0; u < n; ++u) {
-        const Quad<O> e = Load<O>(buf + kFloatsPerIndex * u);
+        const Quad<O> e = Load<O>(buf + kFloatsPerIndex<O> * u);
         float* p = data + u * rowStride;
         O::Store(p, O::InterleaveLow(e.re, e.im));
-        O::Store(p + 4, O::InterleaveHigh(e.re, e.im));
+        O::Store(p + O::kLanes, O::InterleaveHigh(e.re, e.im));
     }
 }
 
-// Real transforms of the four rows of 2^M floats at data, rowStride floats apart, to
-// the packed layout. M >= 3; the scratch holds 4 * 2^M floats; factors null or
-// FillFactors(M - 1, Utbl, 2).
+// Real transforms of the O::kLanes rows of 2^M floats at data, rowStride floats apart,
+// to the packed layout. M >= 3; the scratch holds O::kLanes * 2^M floats; factors null
+// or FillFactors(M - 1, Utbl, 2).
 template <class O>
-void RealRows4(float* data, long M, long rowStride, float* scratch, const float* Utbl, const short* BRLow,
+void RealRows(float* data, long M, long rowStride, float* scratch, const float* Utbl, const short* BRLow,
                const float* factors)
 {
     const long span = Gather<O, true>(RowSource<O>{data, rowStride}, scratch, M - 1, BRLow, 0.5f);
@@ -222,11 +245,11 @@ void RealRows4(float* data, long M, long rowStride, float* scratch, const float*
     RealFinishRows<O>(scratch, data, rowStride, M, Utbl);
 }
 
-// Complex transforms of length 2^M2 of the four complex columns starting at data (rows
-// rowStride floats apart). M2 >= 2; the scratch holds 8 * 2^M2 floats; factors null or
-// FillFactors(M2, Utbl, 1).
+// Complex transforms of length 2^M2 of the O::kLanes complex columns starting at data
+// (rows rowStride floats apart). M2 >= 2; the scratch holds 2 O::kLanes * 2^M2 floats;
+// factors null or FillFactors(M2, Utbl, 1).
 template <class O>
-void ComplexColumns4(float* data, long M2, long rowStride, float* scratch, const float* Utbl, const short* BRLow,
+void ComplexColumns(float* data, long M2, long rowStride, float* scratch, const float* Utbl, const short* BRLow,
                      const float* factors)
 {
     const long span = Gather<O, false>(ColumnSource<O>{data, rowStride}, scratch, M2, BRLow, 1.0f);

@@ -1,7 +1,7 @@
-// The butterfly stages of the four-sequence transforms (fftmulti.h) on the scratch, where
-// an index takes 8 floats: the real parts of the four sequences, then their imaginary
-// parts. Every butterfly works on the four sequences side by side with the same twiddle
-// factor. Internal to the FFT library.
+// The butterfly stages of the multi-sequence transforms (fftmulti.h) on the scratch,
+// where an index takes kFloatsPerIndex floats: the real parts of the sequences (four or
+// eight, one a lane), then their imaginary parts. Every butterfly works on the
+// sequences side by side with the same twiddle factor. Internal to the FFT library.
 #pragma once
 
 #include "fft/fftquad.h"
@@ -10,7 +10,10 @@ namespace fftmulti {
 
 constexpr float kSqrtHalf = 0.70710677f;
 constexpr long kRecursiveM = 12;
-constexpr long kFloatsPerIndex = 8;
+// Floats an index of the scratch takes: the real parts of the sequences, then their
+// imaginary parts.
+template <class O>
+constexpr long kFloatsPerIndex = 2 * O::kLanes;
 
 using fftquad::AddNegI;
 using fftquad::Factor;
@@ -20,19 +23,25 @@ using fftquad::Quad;
 using fftquad::Scale;
 using fftquad::SubNegI;
 
-// Element layout of the scratch: 8 floats an index, real parts then imaginary parts.
+// Element layout of the scratch: kFloatsPerIndex floats an index, real parts then
+// imaginary parts.
 template <class O>
 inline Quad<O> Load(const float* p)
 {
-    return {O::Load(p), O::Load(p + 4)};
+    return {O::Load(p), O::Load(p + O::kLanes)};
 }
 
 template <class O>
 inline void Store(float* p, const Quad<O>& a)
 {
     O::Store(p, a.re);
-    O::Store(p + 4, a.im);
+    O::Store(p + O::kLanes, a.im);
 }
+
+// The helpers below have internal linkage: the header is also compiled for processors
+// with wider vectors, and an out-of-line copy built for those must never be the one
+// the baseline code calls.
+namespace {
 
 // e^(-2 pi i k / (4 Q)) from the quarter-wave table U, for 0 <= k <= 2 Q.
 inline void HalfCircleTwiddle(const float* U, long Q, long k, float& re, float& im)
@@ -79,7 +88,8 @@ inline long FirstRadix8Span(long Mc)
 
 // Twiddle factors of the radix-8 stages prepared once for many transforms of the same
 // size: for every stage (span s) and j = 1 .. s - 1, the seven factors w^(pj), p = 1..7,
-// each as four copies of its real part then four of its imaginary part.
+// each as four copies of its real part then four of its imaginary part (LoadFactor
+// puts a part in every lane).
 constexpr long kFloatsPerFactor = 8;
 constexpr long kFactorsPerIndex = 7;
 
@@ -118,18 +128,21 @@ inline void FillFactors(float* out, long Mc, const float* U, long tableStride)
     }
 }
 
+}  // namespace
+
 // Sub-transforms of 2 to sub-transforms of 4 (only 2^2 elements go this way).
 template <class O>
 void RadixTwo(float* buf, long Mc)
 {
-    const long floats = kFloatsPerIndex << Mc;
-    for (long i = 0; i < floats; i += 4 * kFloatsPerIndex) {
+    const long floats = kFloatsPerIndex<O> << Mc;
+    for (long i = 0; i < floats; i += 4 * kFloatsPerIndex<O>) {
         float* p = buf + i;
-        const Quad<O> e0 = Load<O>(p), e1 = Load<O>(p + 8), e2 = Load<O>(p + 16), e3 = Load<O>(p + 24);
+        constexpr long e = kFloatsPerIndex<O>;
+        const Quad<O> e0 = Load<O>(p), e1 = Load<O>(p + e), e2 = Load<O>(p + 2 * e), e3 = Load<O>(p + 3 * e);
         Store<O>(p, e0 + e2);
-        Store<O>(p + 8, AddNegI<O>(e1, e3));
-        Store<O>(p + 16, e0 - e2);
-        Store<O>(p + 24, SubNegI<O>(e1, e3));
+        Store<O>(p + e, AddNegI<O>(e1, e3));
+        Store<O>(p + 2 * e, e0 - e2);
+        Store<O>(p + 3 * e, SubNegI<O>(e1, e3));
     }
 }
 
@@ -138,24 +151,25 @@ template <class O>
 void RadixFour(float* buf, long Mc)
 {
     const auto r = O::Splat(kSqrtHalf);
-    const long floats = kFloatsPerIndex << Mc;
-    for (long i = 0; i < floats; i += 8 * kFloatsPerIndex) {
+    const long floats = kFloatsPerIndex<O> << Mc;
+    for (long i = 0; i < floats; i += 8 * kFloatsPerIndex<O>) {
         float* p = buf + i;
+        constexpr long stride = kFloatsPerIndex<O>;
         Quad<O> e[8];
         for (int k = 0; k < 8; ++k) {
-            e[k] = Load<O>(p + 8 * k);
+            e[k] = Load<O>(p + stride * k);
         }
         const Quad<O> a0 = e[0] + e[2], a2 = e[0] - e[2], a1 = AddNegI<O>(e[1], e[3]), a3 = SubNegI<O>(e[1], e[3]);
         const Quad<O> a4 = e[4] + e[6], a6 = e[4] - e[6], a5 = AddNegI<O>(e[5], e[7]), a7 = SubNegI<O>(e[5], e[7]);
         const Quad<O> t5 = MulW8<O>(a5, r), t7 = MulW83<O>(a7, r);
         Store<O>(p, a0 + a4);
-        Store<O>(p + 32, a0 - a4);
-        Store<O>(p + 8, a1 + t5);
-        Store<O>(p + 40, a1 - t5);
-        Store<O>(p + 16, AddNegI<O>(a2, a6));
-        Store<O>(p + 48, SubNegI<O>(a2, a6));
-        Store<O>(p + 24, a3 + t7);
-        Store<O>(p + 56, a3 - t7);
+        Store<O>(p + 4 * stride, a0 - a4);
+        Store<O>(p + stride, a1 + t5);
+        Store<O>(p + 5 * stride, a1 - t5);
+        Store<O>(p + 2 * stride, AddNegI<O>(a2, a6));
+        Store<O>(p + 6 * stride, SubNegI<O>(a2, a6));
+        Store<O>(p + 3 * stride, a3 + t7);
+        Store<O>(p + 7 * stride, a3 - t7);
     }
 }
 
@@ -185,19 +199,19 @@ void Radix8Stages(float* buf, long Mc, const float* U, long tableStride, long sp
     const auto r = O::Splat(kSqrtHalf);
     for (; stageCount > 0; --stageCount, span *= 8) {
         const long step = (n * tableStride) / (8 * span);
-        const long block = kFloatsPerIndex * span;
+        const long block = kFloatsPerIndex<O> * span;
         for (long g = 0; g < n; g += 8 * span) {
-            Butterfly8<O, false>(buf + kFloatsPerIndex * g, block, nullptr, r);
+            Butterfly8<O, false>(buf + kFloatsPerIndex<O> * g, block, nullptr, r);
         }
         if (factors != nullptr) {
             for (long j = 1; j < span; ++j, factors += kFactorsPerIndex * kFloatsPerFactor) {
                 Factor<O> w[8];
                 for (long p = 1; p <= kFactorsPerIndex; ++p) {
                     const float* f = factors + (p - 1) * kFloatsPerFactor;
-                    w[p] = {O::Load(f), O::Load(f + 4)};
+                    w[p] = {O::LoadFactor(f), O::LoadFactor(f + 4)};
                 }
                 for (long g = 0; g < n; g += 8 * span) {
-                    Butterfly8<O, true>(buf + kFloatsPerIndex * (g + j), block, w, r);
+                    Butterfly8<O, true>(buf + kFloatsPerIndex<O> * (g + j), block, w, r);
                 }
             }
             continue;
@@ -218,7 +232,7 @@ void Radix8Stages(float* buf, long Mc, const float* U, long tableStride, long sp
             w[6] = w[2] * w[4];
             w[7] = w[3] * w[4];
             for (long g = 0; g < n; g += 8 * span) {
-                Butterfly8<O, true>(buf + kFloatsPerIndex * (g + j), block, w, r);
+                Butterfly8<O, true>(buf + kFloatsPerIndex<O> * (g + j), block, w, r);
             }
         }
     }
@@ -234,7 +248,7 @@ void Radix8Recursive(float* buf, long Mc, const float* U, long tableStride, long
     }
     const long eighth = 1L << (Mc - 3);
     for (long i = 0; i < 8; ++i) {
-        Radix8Recursive<O>(buf + kFloatsPerIndex * i * eighth, Mc - 3, U, tableStride * 8, span, stageCount - 1);
+        Radix8Recursive<O>(buf + kFloatsPerIndex<O> * i * eighth, Mc - 3, U, tableStride * 8, span, stageCount - 1);
     }
     Radix8Stages<O>(buf, Mc, U, tableStride, eighth, 1, nullptr);
 }

@@ -24,7 +24,10 @@ struct PortableOps {
     struct V {
         float e[4];
     };
+    static constexpr long kLanes = 4;
     static V Load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+    // A twiddle factor part stored four times (fftmultistages.h) into every lane.
+    static V LoadFactor(const float* p) { return Load(p); }
     static void Store(float* p, V a)
     {
         p[0] = a.e[0];
@@ -85,7 +88,9 @@ struct PortableOps {
 #if defined(__SSE2__)
 struct Sse2Ops {
     using V = __m128;
+    static constexpr long kLanes = 4;
     static V Load(const float* p) { return _mm_loadu_ps(p); }
+    static V LoadFactor(const float* p) { return _mm_loadu_ps(p); }
     static void Store(float* p, V a) { _mm_storeu_ps(p, a); }
     static V Set(float a, float b, float c, float d) { return _mm_setr_ps(a, b, c, d); }
     static V Add(V a, V b) { return _mm_add_ps(a, b); }

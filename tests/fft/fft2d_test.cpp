@@ -155,6 +155,35 @@ TEST(Rfft2dPortable, AgreesWithTheDefaultPath)
     }
 }
 
+// Eight rows or columns at a time (AVX2) gives the bits of four at a time, on every
+// shape from 1 x 1 to 2^12 x 8 and 8 x 2^9: both, one or neither side wide enough for
+// eight, rows longer than two columns (one row at a time), and columns that go depth
+// first. Also rfft2d's own result against the four-wide one, which is what the focus
+// measurement gets.
+TEST(Rfft2dEightWide, SameBitsAsFourAtATime)
+{
+    if (!rfft2dEightWide()) {
+        GTEST_SKIP() << "this processor has no AVX2";
+    }
+    std::vector<std::pair<long, long>> shapes;
+    for (long M2 = 0; M2 <= 8; ++M2) {
+        for (long M = 0; M <= 8; ++M) {
+            shapes.emplace_back(M2, M);
+        }
+    }
+    shapes.insert(shapes.end(), {{12, 3}, {12, 4}, {3, 9}, {4, 9}, {9, 9}});
+    for (const auto& [M2, M] : shapes) {
+        ASSERT_EQ(fft2dInit(M2, M), kFftDone);
+        const std::size_t count = std::size_t{1} << (M2 + M);
+        const std::vector<float> input =
+            fftref::RandomValues(count, 300 + static_cast<unsigned>(M2 * 16 + M), 0.0f, 255.0f);
+        std::vector<float> wide = input, four = input;
+        rfft2d(wide.data(), M2, M);
+        rfft2dFourWide(four.data(), M2, M);
+        ASSERT_EQ(std::memcmp(wide.data(), four.data(), count * sizeof(float)), 0) << M2 << ", " << M;
+    }
+}
+
 TEST(Rfft2d, PixelValuesAtTheFocusSizes)
 {
     // What the focus measurement gives it: values 0..255, square sizes 32 to 256.
