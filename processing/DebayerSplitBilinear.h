@@ -13,10 +13,8 @@ namespace debayer {
 // columns 1 .. width - 1.
 template <class W, bool kRedRow, int kGreenParity>
 void BilinearSplitRow(const SplitRowSet& rows, uint8_t* out, int width, const uint8_t* ahead) {
-    constexpr int kBlock = 2 * W::kLanes;
     using Colours = Rgb<typename W::Lanes>;
-    for (int x = 0; x < width; x += kBlock) {
-        PrefetchBlock<kBlock>(ahead, x);
+    ForSplitBlocks<2 * W::kLanes>(1, width, ahead, [&](int x, int from, int to) SCOPECAM_ALWAYS_INLINE {
         const int k = x / 2;
         const SplitSites<W, kGreenParity> greenSites{rows, k};
         const SplitSites<W, 1 - kGreenParity> colourSites{rows, k};
@@ -33,14 +31,12 @@ void BilinearSplitRow(const SplitRowSet& rows, uint8_t* out, int width, const ui
         const auto diagonal =
             Sar(colourSites.S(-1, -1) + colourSites.S(1, -1) + colourSites.S(-1, 1) + colourSites.S(1, 1), 2);
         const Colours atColour = kRedRow ? Colours{c, cross, diagonal} : Colours{diagonal, cross, c};
-        const int from = std::max(1, x);
-        const int to = std::min(width, x + kBlock);
         if constexpr (kGreenParity == 0) {
             W::StoreSplitPixels(out, x, from, to, atGreen, atColour);
         } else {
             W::StoreSplitPixels(out, x, from, to, atColour, atGreen);
         }
-    }
+    });
 }
 
 // Rows and columns 1 onwards. Each split row carries the mirror of column width - 2

@@ -16,6 +16,29 @@
 
 namespace debayer {
 
+// Runs block(x, blockFrom, blockTo) on the blocks of kBlock columns (x a multiple of
+// kBlock) that hold columns from .. to - 1, blockFrom .. blockTo - 1 being those of
+// the block. The blocks that lie wholly inside are called with blockFrom = x and
+// blockTo = x + kBlock as written here, so that once the block is inlined its store
+// needs no column checks; only a first and a last block store part of themselves.
+template <int kBlock, class Block>
+SCOPECAM_ALWAYS_INLINE inline void ForSplitBlocks(int from, int to, const uint8_t* ahead, const Block& block) {
+    int x = from / kBlock * kBlock;
+    if (x < from) {
+        PrefetchBlock<kBlock>(ahead, x);
+        block(x, from, std::min(to, x + kBlock));
+        x += kBlock;
+    }
+    for (; x + kBlock <= to; x += kBlock) {
+        PrefetchBlock<kBlock>(ahead, x);
+        block(x, x, x + kBlock);
+    }
+    if (x < to) {
+        PrefetchBlock<kBlock>(ahead, x);
+        block(x, x, to);
+    }
+}
+
 // One split row.
 struct SplitRow {
     uint16_t* even = nullptr;
@@ -90,7 +113,8 @@ void SplitGreenRow(const SplitRowSet& around, const SplitRow& greens, int width)
     for (int k = std::max(0, (width - 1 - kColourParity) / 2); k < stored; ++k) out[k] = 0;
 }
 
-// Columns from .. to - 1 (within the block at x) of an inner row.
+// Columns from .. to - 1 (x <= from < to <= x + 2 W::kLanes) of the block at x of an
+// inner row.
 template <class W, bool kRedRow, int kGreenParity>
 SCOPECAM_ALWAYS_INLINE inline void SplitInnerBlock(const SplitRowSet& rows, uint8_t* out, int x, int from, int to) {
     const int k = x / 2;
@@ -109,23 +133,19 @@ SCOPECAM_ALWAYS_INLINE inline void SplitInnerBlock(const SplitRowSet& rows, uint
     const auto diagonal = W::ForPixels(kFromDiagonalNeighbours(colourSites));
     const auto g = colourSites.G(0, 0);
     const Colours atColour = kRedRow ? Colours{c, g, diagonal} : Colours{diagonal, g, c};
-    const int begin = std::max(from, x);
-    const int end = std::min(to, x + 2 * W::kLanes);
     if constexpr (kGreenParity == 0) {
-        W::StoreSplitPixels(out, x, begin, end, atGreen, atColour);
+        W::StoreSplitPixels(out, x, from, to, atGreen, atColour);
     } else {
-        W::StoreSplitPixels(out, x, begin, end, atColour, atGreen);
+        W::StoreSplitPixels(out, x, from, to, atColour, atGreen);
     }
 }
 
 // Columns from .. to - 1 of an inner row.
 template <class W, bool kRedRow, int kGreenParity>
 void SplitInnerRow(const SplitRowSet& rows, uint8_t* out, int from, int to, const uint8_t* ahead) {
-    constexpr int kBlock = 2 * W::kLanes;
-    for (int x = from / kBlock * kBlock; x < to; x += kBlock) {
-        PrefetchBlock<kBlock>(ahead, x);
-        SplitInnerBlock<W, kRedRow, kGreenParity>(rows, out, x, from, to);
-    }
+    ForSplitBlocks<2 * W::kLanes>(from, to, ahead, [&](int x, int blockFrom, int blockTo) SCOPECAM_ALWAYS_INLINE {
+        SplitInnerBlock<W, kRedRow, kGreenParity>(rows, out, x, blockFrom, blockTo);
+    });
 }
 
 inline void SplitRawPixels(const SplitRow& samples, uint8_t* out, int from, int to, WideRowKind kind) {
