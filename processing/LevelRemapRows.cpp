@@ -187,10 +187,15 @@ struct RemapRegisters {
 
 // kBlocksPerStep blocks of sixteen pixels through the colour tables and the value step.
 SCOPECAM_VBMI inline void RemapBlocksWithValues(uint8_t* p, const RemapRegisters& r) {
+    // Unrolled, so that the blocks stay in registers: as loops, the compiler kept them
+    // in memory between the steps.
     __m512i pixels[kBlocksPerStep];
+#pragma GCC unroll kBlocksPerStep
     for (int i = 0; i < kBlocksPerStep; ++i)
         pixels[i] = LookUpColours(r.red, r.green, r.blue, _mm512_loadu_si512(p + 64 * i));
+#pragma GCC unroll kBlocksPerStep
     for (int i = 0; i < kBlocksPerStep; ++i) pixels[i] = ScaleValues(r.value, pixels[i]);
+#pragma GCC unroll kBlocksPerStep
     for (int i = 0; i < kBlocksPerStep; ++i) _mm512_storeu_si512(p + 64 * i, pixels[i]);
 }
 
