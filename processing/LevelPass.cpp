@@ -1,12 +1,18 @@
 #include "processing/LevelPass.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include <immintrin.h>
+
+#include <algorithm>
+
 #include "image/GWorldWrapper.h"
+#include "platform/SampledRows.h"
 #include "processing/FramePixels.h"
 #include "processing/ImageProcs.h"
 
@@ -42,20 +48,97 @@ FramePixels PixelsOf(GWorldWrapper& frame) {
 
 }  // namespace
 
+namespace {
+
+// One pixel word into its three channel words, each the grey of one component with
+// the unused byte kept.
+inline void SpreadPixel(uint32_t word, uint8_t* red, uint8_t* green, uint8_t* blue) {
+    constexpr uint32_t kSpread = 0x01010100u;  // a byte into bytes 1..3
+    const uint32_t unused = word & 0xFFu;
+    const uint32_t r = unused | ((word >> 8) & 0xFFu) * kSpread;
+    const uint32_t g = unused | ((word >> 16) & 0xFFu) * kSpread;
+    const uint32_t b = unused | (word >> 24) * kSpread;
+    std::memcpy(red, &r, 4);
+    std::memcpy(green, &g, 4);
+    std::memcpy(blue, &b, 4);
+}
+
+#define SCOPECAM_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+bool VbmiAvailable() {
+    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                  __builtin_cpu_supports("avx512vbmi");
+    return available;
+}
+
+// The byte permute that makes sixteen pixel words the grey of the component in byte
+// `component` (1 red, 2 green, 3 blue), each keeping its unused byte 0.
+constexpr std::array<uint8_t, 64> SpreadIndices(int component) {
+    std::array<uint8_t, 64> indices{};
+    for (int word = 0; word < 64; word += 4) {
+        indices[static_cast<size_t>(word)] = static_cast<uint8_t>(word);
+        for (int byte = 1; byte < 4; ++byte) indices[static_cast<size_t>(word + byte)] = static_cast<uint8_t>(word + component);
+    }
+    return indices;
+}
+
+alignas(64) constexpr std::array<uint8_t, 64> kRedSpread = SpreadIndices(1);
+alignas(64) constexpr std::array<uint8_t, 64> kGreenSpread = SpreadIndices(2);
+alignas(64) constexpr std::array<uint8_t, 64> kBlueSpread = SpreadIndices(3);
+
+// GCC 12's AVX-512 intrinsics start from an undefined register, which its own
+// uninitialised-use check takes for a read of an unset variable.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The row sampled as the scaled copies sample, a stretch at a time into a buffer that
+// stays in the first-level cache, then each sixteen pixels spread by three permutes.
+SCOPECAM_VBMI void SampleRowIntoChannelsVbmi(const uint8_t* row, int rowPixels, const int* columns, int count,
+                                             uint8_t* red, uint8_t* green, uint8_t* blue) {
+    constexpr int kStretch = 256;
+    alignas(64) uint8_t sampled[4 * kStretch];
+    const SampleRowFunction sampleRow = FastestSampleRow();
+    const __m512i redSpread = _mm512_load_si512(kRedSpread.data());
+    const __m512i greenSpread = _mm512_load_si512(kGreenSpread.data());
+    const __m512i blueSpread = _mm512_load_si512(kBlueSpread.data());
+    for (int from = 0; from < count; from += kStretch) {
+        const int n = std::min(kStretch, count - from);
+        sampleRow(row, rowPixels, columns + from, n, sampled);
+        const size_t at = 4 * static_cast<size_t>(from);
+        int x = 0;
+        for (; x + 16 <= n; x += 16) {
+            const __m512i pixels = _mm512_load_si512(sampled + 4 * x);
+            _mm512_storeu_si512(red + at + 4 * x, _mm512_permutexvar_epi8(redSpread, pixels));
+            _mm512_storeu_si512(green + at + 4 * x, _mm512_permutexvar_epi8(greenSpread, pixels));
+            _mm512_storeu_si512(blue + at + 4 * x, _mm512_permutexvar_epi8(blueSpread, pixels));
+        }
+        for (; x < n; ++x) {
+            uint32_t word;
+            std::memcpy(&word, sampled + 4 * x, 4);
+            SpreadPixel(word, red + at + 4 * x, green + at + 4 * x, blue + at + 4 * x);
+        }
+    }
+}
+
+#pragma GCC diagnostic pop
+
+}  // namespace
+
 void SampleRowIntoChannels(const uint8_t* row, const int* columns, int count, uint8_t* red, uint8_t* green,
                            uint8_t* blue) {
-    constexpr uint32_t kSpread = 0x01010100u;  // a byte into bytes 1..3
     for (int x = 0; x < count; ++x) {
         uint32_t word;
         std::memcpy(&word, row + 4 * columns[x], 4);
-        const uint32_t unused = word & 0xFFu;
-        const uint32_t r = unused | ((word >> 8) & 0xFFu) * kSpread;
-        const uint32_t g = unused | ((word >> 16) & 0xFFu) * kSpread;
-        const uint32_t b = unused | (word >> 24) * kSpread;
-        std::memcpy(red + 4 * x, &r, 4);
-        std::memcpy(green + 4 * x, &g, 4);
-        std::memcpy(blue + 4 * x, &b, 4);
+        SpreadPixel(word, red + 4 * x, green + 4 * x, blue + 4 * x);
     }
+}
+
+std::vector<ChannelSamplePath> AvailableChannelSamplePaths() {
+    std::vector<ChannelSamplePath> paths{
+        {"plain", [](const uint8_t* row, int, const int* columns, int count, uint8_t* red, uint8_t* green,
+                     uint8_t* blue) { SampleRowIntoChannels(row, columns, count, red, green, blue); }}};
+    if (VbmiAvailable()) paths.push_back({"AVX-512 VBMI", SampleRowIntoChannelsVbmi});
+    return paths;
 }
 
 bool ChannelsSampleExactly(GWorldWrapper& frame, const ChannelImages& channels) {
@@ -84,6 +167,7 @@ void RunLevelPass(GWorldWrapper& frame, const LevelPassSteps& steps) {
     if (steps.copyFrom != nullptr) lockedSource.emplace(*steps.copyFrom);
     const size_t rowBytes = 4 * static_cast<size_t>(f.width);
     const levels::RemapRowFunction remapRow = levels::FastestRemapRow();
+    static const ChannelSampleFunction sampleChannels = AvailableChannelSamplePaths().back().sampleRow;
     ChannelSampling sampling;
     if (steps.channels != nullptr) {
         sampling.red = PixelsOf(*steps.channels->red);
@@ -104,8 +188,8 @@ void RunLevelPass(GWorldWrapper& frame, const LevelPassSteps& steps) {
         if (steps.tables != nullptr) remapRow(row, f.width, *steps.tables);
         for (; nextChannelRow < sampling.rows.size() && sampling.rows[nextChannelRow] == y; ++nextChannelRow) {
             const int c = static_cast<int>(nextChannelRow);
-            SampleRowIntoChannels(row, sampling.columns.data(), sampling.red.width, sampling.red.Row(c),
-                                  sampling.green.Row(c), sampling.blue.Row(c));
+            sampleChannels(row, f.width, sampling.columns.data(), sampling.red.width, sampling.red.Row(c),
+                           sampling.green.Row(c), sampling.blue.Row(c));
         }
     }
     // Copied into, as the copy of the whole frame would mark it.

@@ -8,6 +8,8 @@
 // channel image made grey from its own component.
 #pragma once
 
+#include <vector>
+
 #include "platform/MacTypes.h"
 #include "processing/LevelRemapRows.h"
 
@@ -44,3 +46,16 @@ void RunLevelPass(GWorldWrapper& frame, const LevelPassSteps& steps);
 // the grey of its own component (red, green, blue) with the unused byte kept.
 void SampleRowIntoChannels(const uint8_t* row, const int* columns, int count, uint8_t* red, uint8_t* green,
                            uint8_t* blue);
+
+// The same on a path of this processor: row holds rowPixels pixels, every column lies
+// in 0 .. rowPixels - 1, and nothing of row past them is read. The paths give the same
+// bytes: the plain one above, and on processors with AVX-512 VBMI one that samples the
+// row as the scaled copies do and spreads sixteen pixels at a time.
+using ChannelSampleFunction = void (*)(const uint8_t* row, int rowPixels, const int* columns, int count,
+                                       uint8_t* red, uint8_t* green, uint8_t* blue);
+struct ChannelSamplePath {
+    const char* name;
+    ChannelSampleFunction sampleRow;
+};
+// The paths this processor runs, the plain one first and the fastest last.
+std::vector<ChannelSamplePath> AvailableChannelSamplePaths();

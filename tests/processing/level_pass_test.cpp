@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 #include "display/Histogram.h"
 #include "processing/FramePixels.h"
@@ -178,6 +179,53 @@ TEST_F(LevelPassTest, ChannelImagesThatACopyWouldFillOtherwiseAreRefused) {
     ClipRect(&half);
     b->FinishUsingGWorld();
     EXPECT_FALSE(ChannelsSampleExactly(*frame, ChannelImages{a.get(), b.get(), a.get()}));
+}
+
+// Every path of the channel sampling gives the plain path's bytes: rows of a few to
+// several stretches of the sampler long, halved (the quarter-size channel images),
+// copied whole, stretched unevenly and shrunk steeply, the last column included; the
+// row is held in a buffer of exactly its pixels, so that a read past them shows under
+// the address sanitizer, and the channel rows are checked not to be written past.
+TEST(ChannelSamplePaths, EveryPathGivesThePlainBytes) {
+    struct Case {
+        int rowPixels;
+        int count;
+    };
+    const Case cases[] = {{1, 1}, {2, 1}, {31, 15}, {32, 16}, {33, 17}, {40, 40}, {513, 256},
+                          {514, 257}, {1920, 960}, {1280, 1280}, {100, 700}, {2000, 33}};
+    const std::vector<ChannelSamplePath> paths = AvailableChannelSamplePaths();
+    ASSERT_FALSE(paths.empty());
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> row(4 * static_cast<size_t>(c.rowPixels));
+        for (uint8_t& b : row) b = static_cast<uint8_t>(byte(random));
+        std::vector<int> columns(static_cast<size_t>(c.count));
+        for (int x = 0; x < c.count; ++x)
+            columns[static_cast<size_t>(x)] = static_cast<int>((2 * int64_t{x} + 1) * c.rowPixels / (2 * int64_t{c.count}));
+        constexpr size_t kGuard = 64;
+        const size_t bytes = 4 * static_cast<size_t>(c.count);
+        std::vector<uint8_t> want[3];
+        for (auto& w : want) w.assign(bytes + kGuard, 0xA5);
+        SampleRowIntoChannels(row.data(), columns.data(), c.count, want[0].data(), want[1].data(), want[2].data());
+        for (const ChannelSamplePath& path : paths) {
+            SCOPED_TRACE(testing::Message() << path.name << ", " << c.count << " of " << c.rowPixels << " pixels");
+            std::vector<uint8_t> got[3];
+            for (auto& g : got) g.assign(bytes + kGuard, 0xA5);
+            path.sampleRow(row.data(), c.rowPixels, columns.data(), c.count, got[0].data(), got[1].data(),
+                           got[2].data());
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], want[i]) << "channel " << i;
+        }
+    }
+    // The plain path's own bytes, one pixel worked out: unused byte kept, the component
+    // in bytes 1..3.
+    const uint8_t pixel[4] = {0x11, 0x22, 0x33, 0x44};
+    const int column = 0;
+    uint8_t red[4], green[4], blue[4];
+    SampleRowIntoChannels(pixel, &column, 1, red, green, blue);
+    EXPECT_EQ(std::vector<uint8_t>(red, red + 4), (std::vector<uint8_t>{0x11, 0x22, 0x22, 0x22}));
+    EXPECT_EQ(std::vector<uint8_t>(green, green + 4), (std::vector<uint8_t>{0x11, 0x33, 0x33, 0x33}));
+    EXPECT_EQ(std::vector<uint8_t>(blue, blue + 4), (std::vector<uint8_t>{0x11, 0x44, 0x44, 0x44}));
 }
 
 }  // namespace
