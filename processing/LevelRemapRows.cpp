@@ -179,7 +179,7 @@ SCOPECAM_VBMI inline __m512i ScaleValues(const TableRegisters& value, __m512i pi
 // One block's value step is a long chain of dependent operations (permutes, the
 // reciprocal, conversions); the blocks of a step are independent, so side by side
 // their chains keep the vector units busy while each waits on its own results.
-constexpr int kBlocksPerStep = 4;
+constexpr int kBlocksPerStep = 8;
 
 struct RemapRegisters {
     TableRegisters red, green, blue, value;

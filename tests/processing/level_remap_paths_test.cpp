@@ -60,13 +60,13 @@ std::string PathName(const ::testing::TestParamInfo<levels::RemapPath>& info) {
 
 class LevelRemapPaths : public ::testing::TestWithParam<levels::RemapPath> {};
 
-// Lengths below, at and past multiples of sixteen, up to past two steps of four blocks
+// Lengths below, at and past multiples of sixteen, up to past two steps of eight blocks
 // of sixteen (so whole steps, single blocks and the last pixels all run), each length
 // with and without the value step; rows starting at odd pixels; the bytes around the
 // row must not change either.
 TEST_P(LevelRemapPaths, RandomRowsGiveThePlainPathsBytes) {
     std::mt19937 random(23);
-    constexpr int kLengths = 151;  // odd, so each length comes once with each value-step choice
+    constexpr int kLengths = 301;  // odd, so each length comes once with each value-step choice
     for (int trial = 0; trial < 2 * kLengths; ++trial) {
         const int count = trial % kLengths;
         const int offset = trial % 3;
