@@ -72,11 +72,12 @@ protected:
         setenv("XDG_STATE_HOME", stateHome.path().c_str(), 1);
     }
     void TearDown() override {
-        ObservingTest::TearDown();
+        // Put back first: the fixture below then puts back what it found.
         if (savedStateHome.empty())
             unsetenv("XDG_STATE_HOME");
         else
             setenv("XDG_STATE_HOME", savedStateHome.c_str(), 1);
+        ObservingTest::TearDown();
     }
 
     // The sky at the camera's default black level (the sky's glow above black), the

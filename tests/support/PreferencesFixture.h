@@ -1,6 +1,7 @@
 // A test fixture that gives the application's preferences a configuration folder of
-// their own (XDG_CONFIG_HOME points at a fresh temporary folder) and puts the
-// environment back afterwards.
+// their own (XDG_CONFIG_HOME points at a fresh temporary folder), and its logs a state
+// folder of their own inside it (XDG_STATE_HOME: a test's guide logs never land among
+// the user's), and puts the environment back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,17 +19,20 @@ class PreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SaveVariable("XDG_CONFIG_HOME", savedConfigHome_);
+        SaveVariable("XDG_STATE_HOME", savedStateHome_);
         SaveVariable("HOME", savedHome_);
         std::string pattern = (std::filesystem::temp_directory_path() / "scopecam-prefs-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+        setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
         ResetApplicationPreferences();
     }
 
     void TearDown() override {
         ResetApplicationPreferences();
         RestoreVariable("XDG_CONFIG_HOME", savedConfigHome_);
+        RestoreVariable("XDG_STATE_HOME", savedStateHome_);
         RestoreVariable("HOME", savedHome_);
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
@@ -69,5 +73,6 @@ private:
 
     std::filesystem::path root_;
     std::optional<std::string> savedConfigHome_;
+    std::optional<std::string> savedStateHome_;
     std::optional<std::string> savedHome_;
 };
