@@ -138,10 +138,21 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.side > 0 ? "SquareOf" + std::to_string(info.param.side) : "NoSquare");
     });
 
+// The demonstration as a process of its own, with a configuration and a state folder
+// of its own: a run keeps its windows' places in the preferences, which must reach
+// neither the user's nor the next test's run.
+ChildResult RunDemo(std::vector<std::string> arguments) {
+    const TempFolder home("scopecam-demo-home");
+    std::vector<std::string> command{"env", "XDG_CONFIG_HOME=" + home / "config",
+                                      "XDG_STATE_HOME=" + home / "state", SCOPECAM_BINARY, "--demo"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunChild(command, std::chrono::seconds(60));
+}
+
 // The process ends with status 0 on a small frame too (the time bound only guards
 // against a hang; the session itself lasts 8 s of the clock).
 TEST(DemoProcess, ASmallFrameEndsWithStatus0) {
-    ChildResult run = RunChild({SCOPECAM_BINARY, "--demo", "--frame-size", "100x80"}, std::chrono::seconds(60));
+    ChildResult run = RunDemo({"--frame-size", "100x80"});
     EXPECT_FALSE(run.timedOut) << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("focus square of 64 pixels"), std::string::npos) << run.output;
@@ -149,7 +160,7 @@ TEST(DemoProcess, ASmallFrameEndsWithStatus0) {
 
 TEST(DemoProcess, LeavesASnapshotOfEveryWindow) {
     TempFolder folder("scopecam-demo");
-    ChildResult run = RunChild({SCOPECAM_BINARY, "--demo", "--snapshot", folder.path()}, std::chrono::seconds(60));
+    ChildResult run = RunDemo({"--snapshot", folder.path()});
     ASSERT_EQ(run.status, 0) << run.output;
     // The session told as it went, scene by scene.
     size_t at = 0;
