@@ -214,7 +214,8 @@ void RealFinishRows(const float* buf, float* data, long rowStride, long M, const
     for (long k = 1; k < quarter; k += 2) {
         Quad<O> xk0, xk1, xm0, xm1;
         both(Load<O>(buf + kFloatsPerIndex<O> * k), Load<O>(buf + kFloatsPerIndex<O> * (half - k)), k, xk0, xm0);
-        both(Load<O>(buf + kFloatsPerIndex<O> * (k + 1)), Load<O>(buf + kFloatsPerIndex<O> * (half - k - 1)), k + 1, xk1, xm1);
+        both(Load<O>(buf + kFloatsPerIndex<O> * (k + 1)), Load<O>(buf + kFloatsPerIndex<O> * (half - k - 1)), k + 1,
+             xk1, xm1);
         StoreRowQuads<O>(data + 2 * k, rowStride, xk0.re, xk0.im, xk1.re, xk1.im);
         StoreRowQuads<O>(data + 2 * (half - k - 1), rowStride, xm1.re, xm1.im, xm0.re, xm0.im);
     }

@@ -46,10 +46,6 @@ FramePixels PixelsOf(GWorldWrapper& frame) {
                        frame.GetSrcRowBytes(), r.right, r.bottom};
 }
 
-}  // namespace
-
-namespace {
-
 // One pixel word into its three channel words, each the grey of one component with
 // the unused byte kept.
 inline void SpreadPixel(uint32_t word, uint8_t* red, uint8_t* green, uint8_t* blue) {
@@ -77,7 +73,8 @@ constexpr std::array<uint8_t, 64> SpreadIndices(int component) {
     std::array<uint8_t, 64> indices{};
     for (int word = 0; word < 64; word += 4) {
         indices[static_cast<size_t>(word)] = static_cast<uint8_t>(word);
-        for (int byte = 1; byte < 4; ++byte) indices[static_cast<size_t>(word + byte)] = static_cast<uint8_t>(word + component);
+        for (int byte = 1; byte < 4; ++byte)
+            indices[static_cast<size_t>(word + byte)] = static_cast<uint8_t>(word + component);
     }
     return indices;
 }

@@ -201,8 +201,10 @@ TEST(ChannelSamplePaths, EveryPathGivesThePlainBytes) {
         std::vector<uint8_t> row(4 * static_cast<size_t>(c.rowPixels));
         for (uint8_t& b : row) b = static_cast<uint8_t>(byte(random));
         std::vector<int> columns(static_cast<size_t>(c.count));
-        for (int x = 0; x < c.count; ++x)
-            columns[static_cast<size_t>(x)] = static_cast<int>((2 * int64_t{x} + 1) * c.rowPixels / (2 * int64_t{c.count}));
+        for (int x = 0; x < c.count; ++x) {
+            const int64_t centre = (2 * int64_t{x} + 1) * c.rowPixels;  // the column under pixel x's centre
+            columns[static_cast<size_t>(x)] = static_cast<int>(centre / (2 * int64_t{c.count}));
+        }
         constexpr size_t kGuard = 64;
         const size_t bytes = 4 * static_cast<size_t>(c.count);
         std::vector<uint8_t> want[3];
