@@ -60,6 +60,7 @@ inline void SpreadPixel(uint32_t word, uint8_t* red, uint8_t* green, uint8_t* bl
 }
 
 #define SCOPECAM_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+#define SCOPECAM_AVX2 __attribute__((target("avx2")))
 
 bool VbmiAvailable() {
     static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
@@ -82,6 +83,19 @@ constexpr std::array<uint8_t, 64> SpreadIndices(int component) {
 alignas(64) constexpr std::array<uint8_t, 64> kRedSpread = SpreadIndices(1);
 alignas(64) constexpr std::array<uint8_t, 64> kGreenSpread = SpreadIndices(2);
 alignas(64) constexpr std::array<uint8_t, 64> kBlueSpread = SpreadIndices(3);
+
+// The byte shuffle of the same within each 16 bytes (four pixel words): AVX2's byte
+// shuffle does not cross its 128-bit halves, and a pixel's bytes never do.
+constexpr std::array<uint8_t, 16> LaneSpreadIndices(int component) {
+    std::array<uint8_t, 16> indices{};
+    const std::array<uint8_t, 64> whole = SpreadIndices(component);
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = whole[i];
+    return indices;
+}
+
+alignas(16) constexpr std::array<uint8_t, 16> kRedLaneSpread = LaneSpreadIndices(1);
+alignas(16) constexpr std::array<uint8_t, 16> kGreenLaneSpread = LaneSpreadIndices(2);
+alignas(16) constexpr std::array<uint8_t, 16> kBlueLaneSpread = LaneSpreadIndices(3);
 
 // GCC 12's AVX-512 intrinsics start from an undefined register, which its own
 // uninitialised-use check takes for a read of an unset variable.
@@ -119,6 +133,41 @@ SCOPECAM_VBMI void SampleRowIntoChannelsVbmi(const uint8_t* row, int rowPixels, 
 
 #pragma GCC diagnostic pop
 
+// Sixteen bytes in both halves of a 256-bit register.
+SCOPECAM_AVX2 inline __m256i BothHalves(const std::array<uint8_t, 16>& bytes) {
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes.data())));
+}
+
+// The same with AVX2: the row sampled a stretch at a time, then each eight pixels
+// spread by three byte shuffles.
+SCOPECAM_AVX2 void SampleRowIntoChannelsAvx2(const uint8_t* row, int rowPixels, const int* columns, int count,
+                                             uint8_t* red, uint8_t* green, uint8_t* blue) {
+    constexpr int kStretch = 256;
+    alignas(32) uint8_t sampled[4 * kStretch];
+    const SampleRowFunction sampleRow = FastestSampleRow();
+    const __m256i redSpread = BothHalves(kRedLaneSpread);
+    const __m256i greenSpread = BothHalves(kGreenLaneSpread);
+    const __m256i blueSpread = BothHalves(kBlueLaneSpread);
+    for (int from = 0; from < count; from += kStretch) {
+        const int n = std::min(kStretch, count - from);
+        sampleRow(row, rowPixels, columns + from, n, sampled);
+        const size_t at = 4 * static_cast<size_t>(from);
+        int x = 0;
+        for (; x + 8 <= n; x += 8) {
+            const __m256i pixels = _mm256_load_si256(reinterpret_cast<const __m256i*>(sampled + 4 * x));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(red + at + 4 * x), _mm256_shuffle_epi8(pixels, redSpread));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + at + 4 * x),
+                                _mm256_shuffle_epi8(pixels, greenSpread));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue + at + 4 * x), _mm256_shuffle_epi8(pixels, blueSpread));
+        }
+        for (; x < n; ++x) {
+            uint32_t word;
+            std::memcpy(&word, sampled + 4 * x, 4);
+            SpreadPixel(word, red + at + 4 * x, green + at + 4 * x, blue + at + 4 * x);
+        }
+    }
+}
+
 }  // namespace
 
 void SampleRowIntoChannels(const uint8_t* row, const int* columns, int count, uint8_t* red, uint8_t* green,
@@ -134,6 +183,7 @@ std::vector<ChannelSamplePath> AvailableChannelSamplePaths() {
     std::vector<ChannelSamplePath> paths{
         {"plain", [](const uint8_t* row, int, const int* columns, int count, uint8_t* red, uint8_t* green,
                      uint8_t* blue) { SampleRowIntoChannels(row, columns, count, red, green, blue); }}};
+    if (__builtin_cpu_supports("avx2")) paths.push_back({"AVX2", SampleRowIntoChannelsAvx2});
     if (VbmiAvailable()) paths.push_back({"AVX-512 VBMI", SampleRowIntoChannelsVbmi});
     return paths;
 }

@@ -49,8 +49,8 @@ void SampleRowIntoChannels(const uint8_t* row, const int* columns, int count, ui
 
 // The same on a path of this processor: row holds rowPixels pixels, every column lies
 // in 0 .. rowPixels - 1, and nothing of row past them is read. The paths give the same
-// bytes: the plain one above, and on processors with AVX-512 VBMI one that samples the
-// row as the scaled copies do and spreads sixteen pixels at a time.
+// bytes: the plain one above, and on processors with AVX2 or AVX-512 VBMI ones that
+// sample the row as the scaled copies do and spread eight or sixteen pixels at a time.
 using ChannelSampleFunction = void (*)(const uint8_t* row, int rowPixels, const int* columns, int count,
                                        uint8_t* red, uint8_t* green, uint8_t* blue);
 struct ChannelSamplePath {
