@@ -59,6 +59,15 @@ inline void SpreadPixel(uint32_t word, uint8_t* red, uint8_t* green, uint8_t* bl
     std::memcpy(blue, &b, 4);
 }
 
+// count sampled pixel words into their channel words, a pixel at a time.
+void SpreadPixels(const uint8_t* sampled, int count, uint8_t* red, uint8_t* green, uint8_t* blue) {
+    for (int x = 0; x < count; ++x) {
+        uint32_t word;
+        std::memcpy(&word, sampled + 4 * x, 4);
+        SpreadPixel(word, red + 4 * x, green + 4 * x, blue + 4 * x);
+    }
+}
+
 #define SCOPECAM_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 #define SCOPECAM_AVX2 __attribute__((target("avx2")))
 
@@ -123,11 +132,7 @@ SCOPECAM_VBMI void SampleRowIntoChannelsVbmi(const uint8_t* row, int rowPixels, 
             _mm512_storeu_si512(green + at + 4 * x, _mm512_permutexvar_epi8(greenSpread, pixels));
             _mm512_storeu_si512(blue + at + 4 * x, _mm512_permutexvar_epi8(blueSpread, pixels));
         }
-        for (; x < n; ++x) {
-            uint32_t word;
-            std::memcpy(&word, sampled + 4 * x, 4);
-            SpreadPixel(word, red + at + 4 * x, green + at + 4 * x, blue + at + 4 * x);
-        }
+        SpreadPixels(sampled + 4 * x, n - x, red + at + 4 * x, green + at + 4 * x, blue + at + 4 * x);
     }
 }
 
@@ -160,11 +165,7 @@ SCOPECAM_AVX2 void SampleRowIntoChannelsAvx2(const uint8_t* row, int rowPixels, 
                                 _mm256_shuffle_epi8(pixels, greenSpread));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue + at + 4 * x), _mm256_shuffle_epi8(pixels, blueSpread));
         }
-        for (; x < n; ++x) {
-            uint32_t word;
-            std::memcpy(&word, sampled + 4 * x, 4);
-            SpreadPixel(word, red + at + 4 * x, green + at + 4 * x, blue + at + 4 * x);
-        }
+        SpreadPixels(sampled + 4 * x, n - x, red + at + 4 * x, green + at + 4 * x, blue + at + 4 * x);
     }
 }
 
