@@ -57,24 +57,17 @@ void TimeInPlace(benchmark::State& state, float* data, std::size_t count, Transf
     }
 }
 
+// A square of 2^M by 2^M through one of our two-dimensional transforms: rfft2d itself,
+// or rfft2dFourWide, four rows and columns at a time as on processors without AVX2
+// (rfft2d takes eight where it can).
+template <void (*Transform)(float*, long, long)>
 void Rfft2dOurs(benchmark::State& state)
 {
     const long M = state.range(0);
     const std::size_t n = std::size_t{1} << M;
     fft2dInit(M, M);
     std::vector<float> data(n * n);
-    TimeInPlace(state, data.data(), data.size(), [&] { rfft2d(data.data(), M, M); });
-}
-
-// Four rows and columns at a time, as on processors without AVX2 (rfft2d takes eight
-// where it can).
-void Rfft2dFourWide(benchmark::State& state)
-{
-    const long M = state.range(0);
-    const std::size_t n = std::size_t{1} << M;
-    fft2dInit(M, M);
-    std::vector<float> data(n * n);
-    TimeInPlace(state, data.data(), data.size(), [&] { rfft2dFourWide(data.data(), M, M); });
+    TimeInPlace(state, data.data(), data.size(), [&] { Transform(data.data(), M, M); });
 }
 
 void RfftsOurs(benchmark::State& state)
@@ -140,7 +133,7 @@ void Register()
         const char* name;
         void (*function)(benchmark::State&);
     };
-    std::vector<Entry> twoD = {{"rfft2d/ours", Rfft2dOurs}, {"rfft2d/ours_four_wide", Rfft2dFourWide}};
+    std::vector<Entry> twoD = {{"rfft2d/ours", Rfft2dOurs<rfft2d>}, {"rfft2d/ours_four_wide", Rfft2dOurs<rfft2dFourWide>}};
     std::vector<Entry> oneD = {{"rffts/ours", RfftsOurs}};
 #if SCOPECAM_HAVE_FFTW
     twoD.push_back({"rfft2d/fftw", Rfft2dFftw});

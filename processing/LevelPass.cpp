@@ -106,34 +106,29 @@ alignas(16) constexpr std::array<uint8_t, 16> kRedLaneSpread = LaneSpreadIndices
 alignas(16) constexpr std::array<uint8_t, 16> kGreenLaneSpread = LaneSpreadIndices(2);
 alignas(16) constexpr std::array<uint8_t, 16> kBlueLaneSpread = LaneSpreadIndices(3);
 
+// The whole blocks of count sampled pixels spread into their channel words; returns
+// how many pixels that was (the rest go a pixel at a time).
+using SpreadBlocksFunction = int (*)(const uint8_t* sampled, int count, uint8_t* red, uint8_t* green,
+                                     uint8_t* blue);
+
 // GCC 12's AVX-512 intrinsics start from an undefined register, which its own
 // uninitialised-use check takes for a read of an unset variable.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-// The row sampled as the scaled copies sample, a stretch at a time into a buffer that
-// stays in the first-level cache, then each sixteen pixels spread by three permutes.
-SCOPECAM_VBMI void SampleRowIntoChannelsVbmi(const uint8_t* row, int rowPixels, const int* columns, int count,
-                                             uint8_t* red, uint8_t* green, uint8_t* blue) {
-    constexpr int kStretch = 256;
-    alignas(64) uint8_t sampled[4 * kStretch];
-    const SampleRowFunction sampleRow = FastestSampleRow();
+// Sixteen pixels at a time, by three byte permutes.
+SCOPECAM_VBMI int SpreadBlocksVbmi(const uint8_t* sampled, int count, uint8_t* red, uint8_t* green, uint8_t* blue) {
     const __m512i redSpread = _mm512_load_si512(kRedSpread.data());
     const __m512i greenSpread = _mm512_load_si512(kGreenSpread.data());
     const __m512i blueSpread = _mm512_load_si512(kBlueSpread.data());
-    for (int from = 0; from < count; from += kStretch) {
-        const int n = std::min(kStretch, count - from);
-        sampleRow(row, rowPixels, columns + from, n, sampled);
-        const size_t at = 4 * static_cast<size_t>(from);
-        int x = 0;
-        for (; x + 16 <= n; x += 16) {
-            const __m512i pixels = _mm512_load_si512(sampled + 4 * x);
-            _mm512_storeu_si512(red + at + 4 * x, _mm512_permutexvar_epi8(redSpread, pixels));
-            _mm512_storeu_si512(green + at + 4 * x, _mm512_permutexvar_epi8(greenSpread, pixels));
-            _mm512_storeu_si512(blue + at + 4 * x, _mm512_permutexvar_epi8(blueSpread, pixels));
-        }
-        SpreadPixels(sampled + 4 * x, n - x, red + at + 4 * x, green + at + 4 * x, blue + at + 4 * x);
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m512i pixels = _mm512_load_si512(sampled + 4 * x);
+        _mm512_storeu_si512(red + 4 * x, _mm512_permutexvar_epi8(redSpread, pixels));
+        _mm512_storeu_si512(green + 4 * x, _mm512_permutexvar_epi8(greenSpread, pixels));
+        _mm512_storeu_si512(blue + 4 * x, _mm512_permutexvar_epi8(blueSpread, pixels));
     }
+    return x;
 }
 
 #pragma GCC diagnostic pop
@@ -143,29 +138,37 @@ SCOPECAM_AVX2 inline __m256i BothHalves(const std::array<uint8_t, 16>& bytes) {
     return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes.data())));
 }
 
-// The same with AVX2: the row sampled a stretch at a time, then each eight pixels
-// spread by three byte shuffles.
-SCOPECAM_AVX2 void SampleRowIntoChannelsAvx2(const uint8_t* row, int rowPixels, const int* columns, int count,
-                                             uint8_t* red, uint8_t* green, uint8_t* blue) {
-    constexpr int kStretch = 256;
-    alignas(32) uint8_t sampled[4 * kStretch];
-    const SampleRowFunction sampleRow = FastestSampleRow();
+// Eight pixels at a time, by three byte shuffles.
+SCOPECAM_AVX2 int SpreadBlocksAvx2(const uint8_t* sampled, int count, uint8_t* red, uint8_t* green, uint8_t* blue) {
     const __m256i redSpread = BothHalves(kRedLaneSpread);
     const __m256i greenSpread = BothHalves(kGreenLaneSpread);
     const __m256i blueSpread = BothHalves(kBlueLaneSpread);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i pixels = _mm256_load_si256(reinterpret_cast<const __m256i*>(sampled + 4 * x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(red + 4 * x), _mm256_shuffle_epi8(pixels, redSpread));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + 4 * x), _mm256_shuffle_epi8(pixels, greenSpread));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue + 4 * x), _mm256_shuffle_epi8(pixels, blueSpread));
+    }
+    return x;
+}
+
+// The row sampled as the scaled copies sample, a stretch at a time into a buffer that
+// stays in the first-level cache, then spread by kSpreadBlocks and the last pixels one
+// at a time.
+template <SpreadBlocksFunction kSpreadBlocks>
+void SampleRowIntoChannelsInStretches(const uint8_t* row, int rowPixels, const int* columns, int count,
+                                      uint8_t* red, uint8_t* green, uint8_t* blue) {
+    constexpr int kStretch = 256;
+    alignas(64) uint8_t sampled[4 * kStretch];
+    const SampleRowFunction sampleRow = FastestSampleRow();
     for (int from = 0; from < count; from += kStretch) {
         const int n = std::min(kStretch, count - from);
         sampleRow(row, rowPixels, columns + from, n, sampled);
         const size_t at = 4 * static_cast<size_t>(from);
-        int x = 0;
-        for (; x + 8 <= n; x += 8) {
-            const __m256i pixels = _mm256_load_si256(reinterpret_cast<const __m256i*>(sampled + 4 * x));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(red + at + 4 * x), _mm256_shuffle_epi8(pixels, redSpread));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(green + at + 4 * x),
-                                _mm256_shuffle_epi8(pixels, greenSpread));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(blue + at + 4 * x), _mm256_shuffle_epi8(pixels, blueSpread));
-        }
-        SpreadPixels(sampled + 4 * x, n - x, red + at + 4 * x, green + at + 4 * x, blue + at + 4 * x);
+        const int spread = kSpreadBlocks(sampled, n, red + at, green + at, blue + at);
+        const size_t rest = 4 * static_cast<size_t>(spread);
+        SpreadPixels(sampled + rest, n - spread, red + at + rest, green + at + rest, blue + at + rest);
     }
 }
 
@@ -184,8 +187,9 @@ std::vector<ChannelSamplePath> AvailableChannelSamplePaths() {
     std::vector<ChannelSamplePath> paths{
         {"plain", [](const uint8_t* row, int, const int* columns, int count, uint8_t* red, uint8_t* green,
                      uint8_t* blue) { SampleRowIntoChannels(row, columns, count, red, green, blue); }}};
-    if (__builtin_cpu_supports("avx2")) paths.push_back({"AVX2", SampleRowIntoChannelsAvx2});
-    if (VbmiAvailable()) paths.push_back({"AVX-512 VBMI", SampleRowIntoChannelsVbmi});
+    if (__builtin_cpu_supports("avx2"))
+        paths.push_back({"AVX2", SampleRowIntoChannelsInStretches<SpreadBlocksAvx2>});
+    if (VbmiAvailable()) paths.push_back({"AVX-512 VBMI", SampleRowIntoChannelsInStretches<SpreadBlocksVbmi>});
     return paths;
 }
 
