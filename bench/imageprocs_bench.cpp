@@ -19,6 +19,7 @@
 #include "platform/host/HeadlessHost.h"
 #include "platform/services/Clock.h"
 #include "processing/ImageProcs.h"
+#include "processing/LevelRemapRows.h"
 
 namespace {
 
@@ -106,6 +107,40 @@ void BM_Remap(benchmark::State& state) {
     SetPixelCounters(state, width, height);
 }
 
+// The value step's row function of each path this processor runs (plain, SSE2, AVX2,
+// AVX-512), on a 1920 x 1080 frame of random colours, restored before each iteration.
+void BM_RemapRowPath(benchmark::State& state) {
+    const std::vector<levels::RemapPath> paths = levels::AvailableRemapPaths();
+    const size_t index = size_t(state.range(0));
+    if (index >= paths.size()) {
+        state.SkipWithError("this processor has no such path");
+        return;
+    }
+    const int width = 1920, height = 1080;
+    Toolbox toolbox;
+    auto original = MakeColourFrame(width, height, Content::kRandom);
+    auto frame = MakeColourFrame(width, height, Content::kRandom);
+    levels::ColourTables colour;
+    levels::LevelTable value;
+    for (int i = 0; i < levels::kLevels; ++i) {
+        colour.red[i] = uint8_t(i * 3 / 4);
+        colour.green[i] = uint8_t(255 - i);
+        colour.blue[i] = uint8_t(std::min(255, i + 40));
+        value[i] = uint8_t(std::min(255, i * 5 / 4));
+    }
+    const levels::RemapTables tables = levels::BuildRemapTables(colour, &value);
+    const levels::RemapRowFunction remapRow = paths[index].remapRow;
+    state.SetLabel(paths[index].name);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(Pixels(*frame), Pixels(*original), FrameBytes(*frame));
+        state.ResumeTiming();
+        for (int y = 0; y < height; ++y) remapRow(Pixels(*frame) + ptrdiff_t(y) * frame->GetSrcRowBytes(), width, tables);
+        benchmark::ClobberMemory();
+    }
+    SetPixelCounters(state, width, height);
+}
+
 void BM_GenerateHistograms(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     Toolbox toolbox;
@@ -178,6 +213,7 @@ void FrameSizesAnd(benchmark::internal::Benchmark* b, const char* name, int case
 
 BENCHMARK(BM_MemcpyFrame)->Apply(FrameSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Remap)->Apply([](auto* b) { FrameSizesAnd(b, "value", 3); }) -> Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemapRowPath)->DenseRange(0, 3)->ArgName("path")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GenerateHistograms)
     ->Apply([](auto* b) { FrameSizesAnd(b, "uniform", 2); }) -> Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CalculateValueCentroid)->Apply(FrameSizes)->Unit(benchmark::kMicrosecond);

@@ -1,13 +1,14 @@
 // The level remap's paths for processors without AVX-512 byte permutes: SSE2 (every
-// x86-64 processor) and AVX2 with FMA. The colour tables are looked up a byte at a
-// time (these processors have no wide byte permute); the value step, the costly part,
+// x86-64 processor) and AVX2 with FMA. The colour tables are looked up a pixel word at
+// a time (these processors have no wide byte permute); the value step, the costly part,
 // runs four (SSE2) or eight (AVX2) pixels at a time with the arithmetic of the AVX-512
-// path: round(c x t / v) as c x (t / v) + floor(v / 2) / v + 2^-10, truncated, with
-// 1 / v from the processor's estimate refined by one Newton step (see
-// LevelRemapRows.cpp for why that truncates to the exact quotient; the estimate here
-// is good to 2^-12, the refined reciprocal to about 2^-22, and without FMA the product
-// and the sum are rounded apart, all still far inside the 2^-10 margin).
+// path: round(c x t / v) as c x (t / v) + 1 / 2 + 2^-10, truncated (see
+// LevelRemapRows.cpp for why that truncates to the exact quotient). t / v is one
+// correctly rounded division; without FMA the product and the sum are rounded apart,
+// still far inside the 2^-10 margin.
 #include <immintrin.h>
+
+#include <cstring>
 
 #include "processing/LevelRemapRows.h"
 
@@ -15,15 +16,18 @@ namespace levels {
 
 namespace {
 
-constexpr float kLift = 1.0f / 1024;
+constexpr float kHalfLifted = 0.5f + 1.0f / 1024;
 
-// Each colour byte of count pixels through its table; the unused byte stays.
-void RemapComponentsByBytes(uint8_t* row, int count, const ColourTables& tables) {
+// Each colour byte of count pixels through its table; the unused byte stays. A pixel is
+// read and written as one word, its bytes taken from a register.
+void RemapComponentsByWords(uint8_t* row, int count, const ColourTables& tables) {
     for (int x = 0; x < count; ++x) {
         uint8_t* p = row + 4 * x;
-        p[1] = tables.red[p[1]];
-        p[2] = tables.green[p[2]];
-        p[3] = tables.blue[p[3]];
+        uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        word = (word & 0xFFu) | uint32_t{tables.red[(word >> 8) & 0xFFu]} << 8 |
+               uint32_t{tables.green[(word >> 16) & 0xFFu]} << 16 | uint32_t{tables.blue[word >> 24]} << 24;
+        std::memcpy(p, &word, sizeof word);
     }
 }
 
@@ -37,11 +41,6 @@ inline __m128i ValuesSse2(__m128i pixels) {
     return _mm_and_si128(_mm_max_epu8(rgb0, _mm_max_epu8(gb00, b000)), _mm_set1_epi32(0xFF));
 }
 
-inline __m128 ReciprocalsSse2(__m128 v) {
-    const __m128 estimate = _mm_rcp_ps(v);
-    return _mm_mul_ps(estimate, _mm_sub_ps(_mm_set1_ps(2.0f), _mm_mul_ps(v, estimate)));
-}
-
 inline __m128i ScaleLanesSse2(__m128i c, __m128 factor, __m128 offset) {
     return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(c), factor), offset));
 }
@@ -53,11 +52,6 @@ inline __m128i NewValuesSse2(__m128i v, const LevelTable& table) {
     return _mm_setr_epi32(table[values[0]], table[values[1]], table[values[2]], table[values[3]]);
 }
 
-// The grey t in the red, green and blue bytes of each word.
-inline __m128i GreySse2(__m128i t) {
-    return _mm_or_si128(_mm_slli_epi32(t, 8), _mm_or_si128(_mm_slli_epi32(t, 16), _mm_slli_epi32(t, 24)));
-}
-
 void RemapValuesSse2(uint8_t* row, int wholeSteps, const LevelTable& valueTable) {
     const __m128i byteMask = _mm_set1_epi32(0xFF);
     const __m128i zero = _mm_setzero_si128();
@@ -67,12 +61,12 @@ void RemapValuesSse2(uint8_t* row, int wholeSteps, const LevelTable& valueTable)
         const __m128i v = ValuesSse2(pixels);
         const __m128i t = NewValuesSse2(v, valueTable);
         const __m128i black = _mm_cmpeq_epi32(v, zero);
-        // v 0 taken as 1: every component of black is 0 and computes 0.
+        // v 0 taken as 1 and t added to the offset: every component of black is 0 and
+        // becomes t.
         const __m128i vOrOne = _mm_or_si128(v, _mm_and_si128(black, _mm_set1_epi32(1)));
-        const __m128 reciprocal = ReciprocalsSse2(_mm_cvtepi32_ps(vOrOne));
-        const __m128 factor = _mm_mul_ps(_mm_cvtepi32_ps(t), reciprocal);
-        const __m128 offset =
-            _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(v, 1)), reciprocal), _mm_set1_ps(kLift));
+        const __m128 tf = _mm_cvtepi32_ps(t);
+        const __m128 factor = _mm_div_ps(tf, _mm_cvtepi32_ps(vOrOne));
+        const __m128 offset = _mm_add_ps(_mm_set1_ps(kHalfLifted), _mm_and_ps(_mm_castsi128_ps(black), tf));
         const __m128i r = _mm_and_si128(_mm_srli_epi32(pixels, 8), byteMask);
         const __m128i g = _mm_and_si128(_mm_srli_epi32(pixels, 16), byteMask);
         const __m128i b = _mm_srli_epi32(pixels, 24);
@@ -80,7 +74,7 @@ void RemapValuesSse2(uint8_t* row, int wholeSteps, const LevelTable& valueTable)
         scaled = _mm_or_si128(scaled, _mm_slli_epi32(ScaleLanesSse2(r, factor, offset), 8));
         scaled = _mm_or_si128(scaled, _mm_slli_epi32(ScaleLanesSse2(g, factor, offset), 16));
         scaled = _mm_or_si128(scaled, _mm_slli_epi32(ScaleLanesSse2(b, factor, offset), 24));
-        _mm_storeu_si128(p, _mm_or_si128(scaled, _mm_and_si128(black, GreySse2(t))));
+        _mm_storeu_si128(p, scaled);
     }
 }
 
@@ -95,18 +89,8 @@ SCOPECAM_AVX2 inline __m256i ValuesAvx2(__m256i pixels) {
     return _mm256_and_si256(_mm256_max_epu8(rgb0, _mm256_max_epu8(gb00, b000)), _mm256_set1_epi32(0xFF));
 }
 
-SCOPECAM_AVX2 inline __m256 ReciprocalsAvx2(__m256 v) {
-    const __m256 estimate = _mm256_rcp_ps(v);
-    return _mm256_mul_ps(estimate, _mm256_fnmadd_ps(v, estimate, _mm256_set1_ps(2.0f)));
-}
-
 SCOPECAM_AVX2 inline __m256i ScaleLanesAvx2(__m256i c, __m256 factor, __m256 offset) {
     return _mm256_cvttps_epi32(_mm256_fmadd_ps(_mm256_cvtepi32_ps(c), factor, offset));
-}
-
-SCOPECAM_AVX2 inline __m256i GreyAvx2(__m256i t) {
-    return _mm256_or_si256(_mm256_slli_epi32(t, 8),
-                           _mm256_or_si256(_mm256_slli_epi32(t, 16), _mm256_slli_epi32(t, 24)));
 }
 
 SCOPECAM_AVX2 void RemapValuesAvx2(uint8_t* row, int wholeSteps, const ValueScales& scales) {
@@ -119,10 +103,12 @@ SCOPECAM_AVX2 void RemapValuesAvx2(uint8_t* row, int wholeSteps, const ValueScal
         const __m256i v = ValuesAvx2(pixels);
         const __m256i t = _mm256_i32gather_epi32(newValues, v, 4);
         const __m256i black = _mm256_cmpeq_epi32(v, _mm256_setzero_si256());
-        const __m256 reciprocal = ReciprocalsAvx2(_mm256_cvtepi32_ps(_mm256_max_epu32(v, one)));
-        const __m256 factor = _mm256_mul_ps(_mm256_cvtepi32_ps(t), reciprocal);
+        // v 0 taken as 1 and t added to the offset: every component of black is 0 and
+        // becomes t.
+        const __m256 tf = _mm256_cvtepi32_ps(t);
+        const __m256 factor = _mm256_div_ps(tf, _mm256_cvtepi32_ps(_mm256_max_epu32(v, one)));
         const __m256 offset =
-            _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(v, 1)), reciprocal, _mm256_set1_ps(kLift));
+            _mm256_add_ps(_mm256_set1_ps(kHalfLifted), _mm256_and_ps(_mm256_castsi256_ps(black), tf));
         const __m256i r = _mm256_and_si256(_mm256_srli_epi32(pixels, 8), byteMask);
         const __m256i g = _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byteMask);
         const __m256i b = _mm256_srli_epi32(pixels, 24);
@@ -130,7 +116,7 @@ SCOPECAM_AVX2 void RemapValuesAvx2(uint8_t* row, int wholeSteps, const ValueScal
         scaled = _mm256_or_si256(scaled, _mm256_slli_epi32(ScaleLanesAvx2(r, factor, offset), 8));
         scaled = _mm256_or_si256(scaled, _mm256_slli_epi32(ScaleLanesAvx2(g, factor, offset), 16));
         scaled = _mm256_or_si256(scaled, _mm256_slli_epi32(ScaleLanesAvx2(b, factor, offset), 24));
-        _mm256_storeu_si256(p, _mm256_or_si256(scaled, _mm256_and_si256(black, GreyAvx2(t))));
+        _mm256_storeu_si256(p, scaled);
     }
 }
 
@@ -138,7 +124,7 @@ SCOPECAM_AVX2 void RemapValuesAvx2(uint8_t* row, int wholeSteps, const ValueScal
 // the plain path's value step on the pixels after them.
 template <int kPixelsAStep, typename ValueSteps>
 void RemapRowInTwoSweeps(uint8_t* row, int count, const RemapTables& tables, ValueSteps valueSteps) {
-    RemapComponentsByBytes(row, count, tables.colour);
+    RemapComponentsByWords(row, count, tables.colour);
     if (!tables.remapValues) return;
     const int wholeSteps = count / kPixelsAStep;
     valueSteps(row, wholeSteps);

@@ -137,47 +137,40 @@ SCOPECAM_VBMI inline __m512i JoinComponents(__m512i pixels, __m512i red, __m512i
     return _mm512_or_si512(rg, ub);
 }
 
-// 1 / v for each lane, to about 2^-23 of itself: the processor's estimate (to 2^-14)
-// refined by one Newton step.
-SCOPECAM_VBMI inline __m512 Reciprocals(__m512 v) {
-    const __m512 estimate = _mm512_rcp14_ps(v);
-    // estimate x (2 - v x estimate)
-    return _mm512_mul_ps(estimate, _mm512_fnmadd_ps(v, estimate, _mm512_set1_ps(2.0f)));
-}
-
 // round(c x t / v) for the sixteen components c (one a 32-bit lane) of pixels whose
-// value is v, as floor((c x t + floor(v / 2)) / v), computed as c x factor + offset
-// with factor = t / v and offset = floor(v / 2) / v + 2^-10 (see ScaleValues).
-// The few roundings on the way leave the sum within 2^-16 of the exact quotient plus
-// 2^-10. A quotient that is no whole number lies at least 1 / v >= 1 / 255 above the
-// whole number below it and as far below the next, so the 2^-10 lifts a whole
-// quotient computed a little low back to itself and never carries another one over:
+// value is v, as floor(c x t / v + 1 / 2): computed as c x factor + offset with
+// factor = t / v and offset = 1 / 2 + 2^-10 (see ScaleValues). Rounding half up gives
+// the nearest whole number: c x t / v is some n + k / v, and both floor(c x t / v + 1/2)
+// and floor((c x t + floor(v / 2)) / v) are n + 1 exactly when k >= v / 2.
+// The division and the fused multiply-add each round once, which leaves the sum within
+// 2^-14 of the exact c x t / v + 1 / 2 + 2^-10. That sum is a whole number or lies at least 1 / (2v) >= 1 / 510
+// below the next one (k / v + 1 / 2 with k below v / 2), so the 2^-10 lifts a whole
+// sum computed a little low back to itself and never carries another one over:
 // truncating gives the exact floor.
 SCOPECAM_VBMI inline __m512i ScaleLanes(__m512i c, __m512 factor, __m512 offset) {
     return _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(c), factor, offset));
 }
 
 // The value step of sixteen pixels whose colours are already remapped. Black (v 0) is
-// computed with v taken as 1 and t in place of floor(v / 2): every component then
-// becomes 0 x factor + t x (1 / 1) + 2^-10, within 2^-15 of t + 2^-10, which truncates
-// to t, the grey of the value table's entry for 0.
+// computed with v taken as 1 and t added to the offset: every component then becomes
+// 0 x factor + t + 1 / 2 + 2^-10, which truncates to t, the grey of the value table's
+// entry for 0.
 SCOPECAM_VBMI inline __m512i ScaleValues(const TableRegisters& value, __m512i pixels) {
     const __m512i r = ComponentLanes(pixels, 1);
     const __m512i g = ComponentLanes(pixels, 2);
     const __m512i b = ComponentLanes(pixels, 3);
     const __m512i v = _mm512_max_epu32(r, _mm512_max_epu32(g, b));
-    const __m512i t = LookUpLanes(value, v);
+    const __m512 t = _mm512_cvtepi32_ps(LookUpLanes(value, v));
     const __mmask16 black = _mm512_testn_epi32_mask(v, v);
-    const __m512 reciprocal = Reciprocals(_mm512_cvtepi32_ps(_mm512_max_epu32(v, _mm512_set1_epi32(1))));
-    const __m512 factor = _mm512_mul_ps(_mm512_cvtepi32_ps(t), reciprocal);
-    const __m512i half = _mm512_mask_mov_epi32(_mm512_srli_epi32(v, 1), black, t);
-    const __m512 offset = _mm512_fmadd_ps(_mm512_cvtepi32_ps(half), reciprocal, _mm512_set1_ps(1.0f / 1024));
+    const __m512 factor = _mm512_div_ps(t, _mm512_cvtepi32_ps(_mm512_max_epu32(v, _mm512_set1_epi32(1))));
+    const __m512 halfLifted = _mm512_set1_ps(0.5f + 1.0f / 1024);
+    const __m512 offset = _mm512_mask_add_ps(halfLifted, black, halfLifted, t);
     return JoinComponents(pixels, ScaleLanes(r, factor, offset), ScaleLanes(g, factor, offset),
                           ScaleLanes(b, factor, offset));
 }
 
 // One block's value step is a long chain of dependent operations (permutes, the
-// reciprocal, conversions); the blocks of a step are independent, so side by side
+// division, conversions); the blocks of a step are independent, so side by side
 // their chains keep the vector units busy while each waits on its own results.
 constexpr int kBlocksPerStep = 8;
 

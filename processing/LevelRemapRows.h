@@ -5,10 +5,10 @@
 // Several paths give the same bytes: the plain one, a pixel at a time; SSE2 and AVX2
 // ones (LevelRemapLanes.cpp) that run the value step four or eight pixels at a time;
 // and on processors with AVX-512 byte permutes (VBMI) one that runs blocks of sixteen
-// pixels, four blocks side by side, whose table lookups are byte permutes of the
+// pixels, eight blocks side by side, whose table lookups are byte permutes of the
 // tables held in registers.
-// The vector paths divide by the old value as a single-precision multiplication by
-// its reciprocal (exact here: see the .cpp).
+// The vector paths divide the new value by the old one in single precision, once a
+// pixel, and round half up (exact here: see the .cpp).
 #pragma once
 
 #include <array>
