@@ -19,15 +19,19 @@ namespace {
 constexpr float kHalfLifted = 0.5f + 1.0f / 1024;
 
 // Each colour byte of count pixels through its table; the unused byte stays. A pixel is
-// read and written as one word, its bytes taken from a register.
+// read as one word, its bytes taken from a register, and its new bytes written one by
+// one.
 void RemapComponentsByWords(uint8_t* row, int count, const ColourTables& tables) {
     for (int x = 0; x < count; ++x) {
         uint8_t* p = row + 4 * x;
         uint32_t word;
         std::memcpy(&word, p, sizeof word);
-        word = (word & 0xFFu) | uint32_t{tables.red[(word >> 8) & 0xFFu]} << 8 |
-               uint32_t{tables.green[(word >> 16) & 0xFFu]} << 16 | uint32_t{tables.blue[word >> 24]} << 24;
-        std::memcpy(p, &word, sizeof word);
+        const uint8_t red = tables.red[(word >> 8) & 0xFFu];
+        const uint8_t green = tables.green[(word >> 16) & 0xFFu];
+        const uint8_t blue = tables.blue[word >> 24];
+        p[1] = red;
+        p[2] = green;
+        p[3] = blue;
     }
 }
 
