@@ -143,10 +143,10 @@ SCOPECAM_VBMI inline __m512i JoinComponents(__m512i pixels, __m512i red, __m512i
 // the nearest whole number: c x t / v is some n + k / v, and both floor(c x t / v + 1/2)
 // and floor((c x t + floor(v / 2)) / v) are n + 1 exactly when k >= v / 2.
 // The division and the fused multiply-add each round once, which leaves the sum within
-// 2^-14 of the exact c x t / v + 1 / 2 + 2^-10. That sum is a whole number or lies at least 1 / (2v) >= 1 / 510
-// below the next one (k / v + 1 / 2 with k below v / 2), so the 2^-10 lifts a whole
-// sum computed a little low back to itself and never carries another one over:
-// truncating gives the exact floor.
+// 2^-14 of the exact c x t / v + 1 / 2 + 2^-10. The exact c x t / v + 1 / 2 is a whole
+// number or lies at least 1 / (2v) >= 1 / 510 below the next one (k / v + 1 / 2 with k
+// below v / 2), so the 2^-10 lifts a whole sum computed a little low back to itself
+// and never carries another one over: truncating gives the exact floor.
 SCOPECAM_VBMI inline __m512i ScaleLanes(__m512i c, __m512 factor, __m512 offset) {
     return _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(c), factor, offset));
 }
