@@ -135,7 +135,8 @@ void BM_RemapRowPath(benchmark::State& state) {
         state.PauseTiming();
         std::memcpy(Pixels(*frame), Pixels(*original), FrameBytes(*frame));
         state.ResumeTiming();
-        for (int y = 0; y < height; ++y) remapRow(Pixels(*frame) + ptrdiff_t(y) * frame->GetSrcRowBytes(), width, tables);
+        for (int y = 0; y < height; ++y)
+            remapRow(Pixels(*frame) + ptrdiff_t(y) * frame->GetSrcRowBytes(), width, tables);
         benchmark::ClobberMemory();
     }
     SetPixelCounters(state, width, height);
