@@ -107,8 +107,9 @@ void BM_Remap(benchmark::State& state) {
     SetPixelCounters(state, width, height);
 }
 
-// The value step's row function of each path this processor runs (plain, SSE2, AVX2,
-// AVX-512), on a 1920 x 1080 frame of random colours, restored before each iteration.
+// The remap's row function (colour tables and value step) of each path this processor
+// runs (plain, SSE2, AVX2, AVX-512), on a 1920 x 1080 frame of random colours, restored
+// before each iteration.
 void BM_RemapRowPath(benchmark::State& state) {
     const std::vector<levels::RemapPath> paths = levels::AvailableRemapPaths();
     const size_t index = size_t(state.range(0));

@@ -16,8 +16,6 @@ namespace levels {
 
 namespace {
 
-constexpr float kHalfLifted = 0.5f + 1.0f / 1024;
-
 // Each colour byte of count pixels through its table; the unused byte stays. A pixel is
 // read as one word, its bytes taken from a register, and its new bytes written one by
 // one.

@@ -163,7 +163,7 @@ SCOPECAM_VBMI inline __m512i ScaleValues(const TableRegisters& value, __m512i pi
     const __m512 t = _mm512_cvtepi32_ps(LookUpLanes(value, v));
     const __mmask16 black = _mm512_testn_epi32_mask(v, v);
     const __m512 factor = _mm512_div_ps(t, _mm512_cvtepi32_ps(_mm512_max_epu32(v, _mm512_set1_epi32(1))));
-    const __m512 halfLifted = _mm512_set1_ps(0.5f + 1.0f / 1024);
+    const __m512 halfLifted = _mm512_set1_ps(kHalfLifted);
     const __m512 offset = _mm512_mask_add_ps(halfLifted, black, halfLifted, t);
     return JoinComponents(pixels, ScaleLanes(r, factor, offset), ScaleLanes(g, factor, offset),
                           ScaleLanes(b, factor, offset));

@@ -40,6 +40,10 @@ struct ValueScales {
     std::array<uint32_t, kLevels> grey;
 };
 
+// The vector paths' rounding offset: one half, lifted by 2^-10 so that a whole
+// quotient computed a little low still truncates to itself.
+constexpr float kHalfLifted = 0.5f + 1.0f / 1024;
+
 // Everything a frame's remap needs, made once a frame.
 struct RemapTables {
     ColourTables colour;
